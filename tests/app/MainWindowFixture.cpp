@@ -69,7 +69,7 @@ std::unique_ptr<CControllerDlg> MainWindowWorld::MakeWindow(const StringTable& s
 
 void ModalCloser::Arm() {
     m_title.clear();
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, &m_context, [this] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             m_title = modal->windowTitle().toStdString();
             if (auto* dialog = qobject_cast<QDialog*>(modal))

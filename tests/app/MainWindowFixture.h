@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Stand-in for the video capture component: a widget that records its calls
@@ -24,7 +25,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// Message boxes answered in advance; each box shown is kept.
+// Message boxes answered in advance; each box shown is kept. `whileOpen`
+// runs once inside the next box, as events do while a real box waits.
 class ScriptedBoxes : public IMessageBoxes {
 public:
     struct Box {
@@ -33,9 +35,12 @@ public:
     };
     int Show(const std::string& text, unsigned type) override {
         shown.push_back({text, type});
+        if (auto run = std::exchange(whileOpen, nullptr))
+            run();
         return IDOK;
     }
     std::vector<Box> shown;
+    std::function<void()> whileOpen;
 };
 
 // Settings whose load is logged and may be made to fail.
@@ -73,7 +78,9 @@ public:
                                                std::string programPath = {});
 };
 
-// Closes the next modal dialog that opens and remembers its title.
+// Closes the next modal dialog that opens and remembers its title. Its
+// check dies with it, so one armed in a test that opens no dialog never
+// runs in a later test.
 class ModalCloser {
 public:
     void Arm();
@@ -81,4 +88,5 @@ public:
 
 private:
     std::string m_title;
+    QObject m_context;
 };

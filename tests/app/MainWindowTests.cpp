@@ -2,6 +2,7 @@
 #include "app/AboutDlg.h"
 #include "app/ControllerApp.h"
 #include "app/DialogTemplates.h"
+#include "app/Resources.h"
 #include "app/ServiceAddress.h"
 #include "components/ClassIds.h"
 #include "controls/LinkLabel.h"
@@ -227,12 +228,17 @@ TEST_F(MainWindow, F1InTheAboutBoxAsksForItsOwnContext) {
     dir.Write("corvalen-controller.HLP",
               "<html><body><a name=\"context-20064\"></a>About</body></html>");
     auto dlg = Created(StringTable::Program(), dir.File("corvalen-controller"));
-    CAboutDlg about(dlg.get(), [&](int templateId) { dlg->Help().ContextHelp(templateId); });
+    std::vector<int> asked;
+    CAboutDlg about(dlg.get(), [&](int templateId) {
+        asked.push_back(templateId);
+        dlg->Help().ContextHelp(templateId);
+    });
     about.show();
     PressKey(&about, Qt::Key_F1);
     ASSERT_NE(dlg->HelpWindowShown(), nullptr);
     EXPECT_EQ(dlg->HelpWindowShown()->anchor(), "context-20064");
     PressKey(&about, Qt::Key_F1, Qt::ShiftModifier); // not the Help command
+    EXPECT_THAT(asked, ElementsAre(Resources::IDD_ABOUTBOX)) << "Shift+F1 asked for help";
     EXPECT_TRUE(about.isVisible());
 }
 
@@ -436,20 +442,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Screenshot ------------------------------------------------------------------
 
-TEST(MainWindowPicture, RendersUnderTheOffscreenPlatform) {
+// The part of `image` that differs from its corner colour, in pixels.
+int InkIn(const QImage& image) {
+    const QRgb ground = image.pixel(0, 0);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixel(x, y) != ground;
+    return ink;
+}
+
+TEST(MainWindowPicture, ShowsEveryControlOnTopAtItsPlace) {
+    ScopedTestDir dir;
     MainWindowWorld world;
     auto dlg = world.MakeWindow();
     ASSERT_TRUE(dlg->Create());
+    dlg->ShowStatus("Click Start to begin ...");
     dlg->show();
     QCoreApplication::processEvents();
-    const QImage shot = dlg->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    // The picture area is drawn by the video component, not left blank.
-    const QRect video = dlg->ControlWidget(kVideo)->geometry();
-    EXPECT_NE(shot.pixelColor(video.topLeft() + QPoint(2, 2)),
-              shot.pixelColor(video.bottomRight() - QPoint(2, 2)));
-    // Kept beside the test (in the build folder) for the documentation.
-    EXPECT_TRUE(shot.save(QStringLiteral("main-window.png")));
+    const QImage shot = dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), dlg->size());
+
+    // Where the template puts a control, the window shows that control's
+    // own picture: no other control covers it, and it draws something (a
+    // caption, a text, a frame).
+    for (int id : {kStart, kVideoConnect, kSettings, kSource, kFormat, kCompression, kShowHide,
+                   kSkin, kHelp, kStatusLine, kLinkLabel, kProgress, kVideo}) {
+        QWidget* w = dlg->ControlWidget(id);
+        ASSERT_NE(w, nullptr) << id;
+        QImage own(w->size(), QImage::Format_RGB32);
+        own.fill(dlg->palette().color(QPalette::Window)); // what shows through
+        w->render(&own);
+        const QImage there = shot.copy(w->geometry());
+        EXPECT_EQ(there, own) << "control " << id << " is covered or drawn elsewhere";
+        EXPECT_GT(InkIn(there), 0) << "control " << id << " draws nothing";
+    }
+
+    // The picture can be kept, as the documentation's screenshot is.
+    ASSERT_TRUE(shot.save(QString::fromStdString(dir.File("main-window.png"))));
+    EXPECT_EQ(QImage(QString::fromStdString(dir.File("main-window.png")))
+                  .convertToFormat(QImage::Format_RGB32),
+              shot);
 }
 
 } // namespace

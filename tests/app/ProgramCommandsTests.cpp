@@ -68,11 +68,26 @@ TEST_F(Commands, AnErrorBeforeThePassGoesBackToTheButtonSilently) {
 TEST_F(Commands, AnErrorInAScheduledPassIsShownOnce) {
     ClickStart();
     world.video->FailOn(CXVideoCtlx::kSaveJpeg, CallKind::Method);
+    // The countdown goes on behind the open box: the next pass is due while
+    // the user has not answered, and fails again.
+    int passesWhileOpen = 0;
+    world.boxes.whileOpen = [&] {
+        world.values.g_nElapsed = world.values.g_nInterval;
+        dlg->HandleTimerMessage();
+        passesWhileOpen = world.video->CallCount(CXVideoCtlx::kSaveJpeg, CallKind::Method);
+    };
     world.values.g_nElapsed = world.values.g_nInterval; // the next tick is due
     dlg->HandleTimerMessage();
-    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(passesWhileOpen, 3) << "Start's pass, the due one and the one behind the box";
+    ASSERT_EQ(world.boxes.shown.size(), 1u) << "a box upon the open box";
+    EXPECT_EQ(world.boxes.shown[0].type, unsigned(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(world.values.g_nElapsed, 0);
     EXPECT_TRUE(dlg->Timer1().IsRunning());
+
+    // Once it is closed, the next failure is shown again.
+    world.values.g_nElapsed = world.values.g_nInterval;
+    dlg->HandleTimerMessage();
+    EXPECT_EQ(world.boxes.shown.size(), 2u);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestDir.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
@@ -24,6 +25,23 @@ TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
 }
 
 TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndNamesTheFile) {
+    ScopedTestDir dir;
+    dir.Write("tamblix.ini", "old settings");
+    const std::string longer(4096, 'n');
+    try {
+        // The disk fills partway through the new file.
+        ScopedFileSizeLimit limit(1024);
+        AtomicFile::Write("tamblix.ini", longer, "tamblix.ini");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::DiskFull);
+        EXPECT_EQ(e.fileName(), "tamblix.ini");
+    }
+    EXPECT_EQ(dir.Read("tamblix.ini"), "old settings");
+    EXPECT_EQ(Entries(dir), QStringList{"tamblix.ini"}) << "the new file is left behind";
+}
+
+TEST(AtomicFile, AWriteThatCannotStartRaisesAndLeavesNothing) {
     ScopedTestDir dir;
     try {
         AtomicFile::Write("missing-folder/tamblix.ini", "new", "tamblix.ini");

@@ -217,7 +217,8 @@ TEST_F(SetupDialogTest, MissingFileRaisesWithoutDialogOrMessage) {
 
 TEST_F(SetupDialogTest, SettingsCommandShowsStatusThenTheDialog) {
     FakeStatusLine status;
-    QTimer::singleShot(0, [&] {
+    QObject during; // the check goes with the test, should no dialog open
+    QTimer::singleShot(0, &during, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dlg = qobject_cast<CSetupDlg*>(w); dlg && dlg->isVisible()) {
                 EXPECT_THAT(status.texts, ElementsAre("Setup Dialog..."));
@@ -392,14 +393,21 @@ TEST_F(SetupDialogTest, BrowsePutsTheCopyBackAndUndoesTypedRefresh) {
 }
 
 TEST_F(SetupDialogTest, ChooserCancelledChangesNothing) {
-    RunModal([&](CSetupDlg& dlg) {
+    const Outcome out = RunModal([&](CSetupDlg& dlg) {
         Edit(1014)->clear();
         QTest::keyClicks(Edit(1014), "77");
         dlg.OnBrowse();
         EXPECT_EQ(Edit(1015)->text(), "/old/cam.jpg");
         EXPECT_EQ(Edit(1014)->text(), "77");
+        EXPECT_EQ(dir.Read("tamblix.ini"), kFile) << "Browse wrote the file";
+        dlg.accept();
     });
-    EXPECT_EQ(dir.Read("tamblix.ini"), kFile);
+    EXPECT_EQ(out.result, IDOK);
+    EXPECT_FALSE(out.stayedOpen);
+    // OK writes the old image file and what was typed, as if Browse never ran.
+    SetupRecord expected = KFileCopy();
+    expected.refreshMinutes = 77;
+    EXPECT_EQ(dir.Read("tamblix.ini"), SetupLayout(expected, 70000));
 }
 
 struct CancelCase {

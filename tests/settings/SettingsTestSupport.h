@@ -1,17 +1,16 @@
 #pragma once
 
+#include "FileSizeLimit.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBoxes.h"
 #include "platform/StatusLine.h"
 
 #include <QDir>
-#include <csignal>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -35,30 +34,6 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
         names.push_back(n.toStdString());
     return names;
 }
-
-// Makes every write past `bytes` in any file of this process fail with
-// EFBIG, as a full disk would partway through a write. Restored on exit.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            throw std::runtime_error("cannot limit the file size");
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 // Message boxes answered in advance; every box shown is kept.
 class FakeMessageBoxes : public IMessageBoxes {

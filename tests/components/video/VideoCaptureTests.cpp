@@ -138,11 +138,23 @@ TEST_F(VideoCaptureTest, TheCallersQualityCapsTheCompressionSetting) {
 }
 
 TEST_F(VideoCaptureTest, AfterAFreshFrameMarkOnlyANewerPictureIsSaved) {
+    // Two pictures a second, so the held one is still the latest
+    // when the capture right after the mark asks for a newer one.
+    sources = {SourceWith("slow", "videotestsrc is-live=true ! identity sleep-time=500000")};
     ConnectAndStream();
+    const FramePtr held = capture.LatestFrame();
     ASSERT_TRUE(capture.SaveJpeg("first.jpg", 100));
     capture.SetFreshFrame(true);
-    // The next picture comes within a frame time; until then 19 raises.
+    try {
+        capture.SaveJpeg("again.jpg", 100);
+        ADD_FAILURE() << "the used picture was saved again";
+    } catch (const ComponentError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("no new picture"));
+    }
+    EXPECT_FALSE(dir.Exists("again.jpg"));
+    // The next picture is fresh.
     ASSERT_TRUE(WaitForFreshCapture("second.jpg"));
+    EXPECT_GT(capture.LatestFrame()->sequence, held->sequence);
     EXPECT_EQ(DecodeJpegFile(dir.File("second.jpg")).width, 640);
 }
 
