@@ -35,9 +35,13 @@ protected:
     }
 };
 
+// Whether the user confirms a device dialog or cancels it, the picture is
+// started again afterwards.
 struct DeviceCommand {
     const char* name;
     void (VideoCommands::*run)();
+    DispId dialog; // 0: the command shows no dialog
+    bool confirmed;
     std::vector<std::string> calls;
 };
 
@@ -45,22 +49,50 @@ class DeviceCommandSteps : public VideoCommandsTest,
                            public ::testing::WithParamInterface<DeviceCommand> {};
 
 TEST_P(DeviceCommandSteps, RunInOrder) {
+    if (GetParam().dialog)
+        component.SetResult(GetParam().dialog, CallKind::Method,
+                            Variant::Bool(GetParam().confirmed));
     (commands.*GetParam().run)();
     EXPECT_EQ(log.entries(), GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DeviceCommandSteps,
-    ::testing::Values(
-        DeviceCommand{"Source", &VideoCommands::OnSource, {"video.call 28", "video.put 44 true"}},
-        DeviceCommand{"Format",
-                      &VideoCommands::OnFormat,
-                      {"video.call 29", "window.repaint", "video.put 44 true"}},
-        DeviceCommand{
-            "Compression", &VideoCommands::OnCompression, {"video.call 45", "video.put 44 true"}},
-        DeviceCommand{"VideoConnect",
-                      &VideoCommands::OnVideoConnect,
-                      {"video.call 34", "video.call 51 0", "video.put 44 true"}}),
+    ::testing::Values(DeviceCommand{"SourceConfirmed",
+                                    &VideoCommands::OnSource,
+                                    CXVideoCtlx::kSourceDialog,
+                                    true,
+                                    {"video.call 28", "video.put 44 true"}},
+                      DeviceCommand{"SourceCancelled",
+                                    &VideoCommands::OnSource,
+                                    CXVideoCtlx::kSourceDialog,
+                                    false,
+                                    {"video.call 28", "video.put 44 true"}},
+                      DeviceCommand{"FormatConfirmed",
+                                    &VideoCommands::OnFormat,
+                                    CXVideoCtlx::kFormatDialog,
+                                    true,
+                                    {"video.call 29", "window.repaint", "video.put 44 true"}},
+                      DeviceCommand{"FormatCancelled",
+                                    &VideoCommands::OnFormat,
+                                    CXVideoCtlx::kFormatDialog,
+                                    false,
+                                    {"video.call 29", "window.repaint", "video.put 44 true"}},
+                      DeviceCommand{"CompressionConfirmed",
+                                    &VideoCommands::OnCompression,
+                                    CXVideoCtlx::kCompressionDialog,
+                                    true,
+                                    {"video.call 45", "video.put 44 true"}},
+                      DeviceCommand{"CompressionCancelled",
+                                    &VideoCommands::OnCompression,
+                                    CXVideoCtlx::kCompressionDialog,
+                                    false,
+                                    {"video.call 45", "video.put 44 true"}},
+                      DeviceCommand{"VideoConnect",
+                                    &VideoCommands::OnVideoConnect,
+                                    0,
+                                    true,
+                                    {"video.call 34", "video.call 51 0", "video.put 44 true"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailingDialog {
@@ -85,12 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, FailingDialogCall,
                                            FailingDialog{"Compression",
                                                          &VideoCommands::OnCompression, 45}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(VideoCommandsTest, CancelledDialogStillSetsProperty44) {
-    component.SetResult(CXVideoCtlx::kSourceDialog, CallKind::Method, Variant::Bool(false));
-    commands.OnSource();
-    EXPECT_THAT(log.entries(), ElementsAre("video.call 28", "video.put 44 true"));
-}
 
 TEST_F(VideoCommandsTest, ShowHideWritesTheNegationOfWhatItReads) {
     component.SetResult(CXVideoCtlx::kPreview, CallKind::PropertyGet, Variant::Bool(true));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -78,11 +79,31 @@ TEST_F(CycleTest, AlreadyConnectedDoesNotConnectAgain) {
     EXPECT_EQ(rig.ftp.CallCount(CFtpClient::kDisconnect, CallKind::Method), 1);
 }
 
-TEST_F(CycleTest, NoServerFileAnywhereKeepsTheRefreshRate) {
-    rig.settings.record.refreshRate = "8";
+// A fetch that brings no file leaves the local "Corv2.ini" as it was; the
+// interval after the pass comes from it, or from the refresh rate alone.
+struct LocalFileCase {
+    const char* name;
+    std::string refreshRate;
+    std::optional<std::string> localServerFile;
+    int32_t interval;
+};
+
+class LocalServerFile : public CycleTest, public ::testing::WithParamInterface<LocalFileCase> {};
+
+TEST_P(LocalServerFile, DecidesTheIntervalAfterAFetchThatBringsNothing) {
+    rig.settings.record.refreshRate = GetParam().refreshRate;
+    if (GetParam().localServerFile)
+        rig.dir.Write("Corv2.ini", *GetParam().localServerFile);
     rig.cycle.CaptureAndPublish();
-    EXPECT_EQ(rig.values.g_nInterval, 480);
+    EXPECT_EQ(rig.values.g_nInterval, GetParam().interval);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycle, LocalServerFile,
+    ::testing::Values(LocalFileCase{"NoneAnywhereKeepsTheRefreshRate", "8", std::nullopt, 480},
+                      LocalFileCase{"LocalFileIsRead", "5", "NewUID = x\r\nRefresh Rate = 10\r\n",
+                                    600}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AccountCase {
     const char* name;
@@ -153,7 +174,10 @@ TEST_P(GuardedStep, IsReportedAndThePassGoesOn) {
     const auto calls = rig.Calls();
     // Every transfer is still attempted, the settings file is written before
     // it is sent, and the pass ends connected to nothing with the timer on.
+    EXPECT_EQ(rig.ftp.CallCount(CFtpClient::kTransferAction, CallKind::PropertyPut), 3);
     EXPECT_GE(IndexOf(calls, "ftp.put 13 \"cam42.jpg\""), 0);
+    ASSERT_TRUE(rig.settings.saved);
+    EXPECT_GE(IndexOf(calls, "settings.save"), 0);
     EXPECT_LT(IndexOf(calls, "settings.save"), IndexOf(calls, "ftp.put 9 \"tamblix.ini\""));
     EXPECT_EQ(calls.end()[-2], "ftp.call 53");
     EXPECT_EQ(calls.back(), "timer.start 1000");
@@ -262,13 +286,6 @@ TEST_F(CycleTest, FailedFetchRestartsTheTimerAtOnce) {
     EXPECT_EQ(calls.back(), "timer.start 1000");
 }
 
-TEST_F(CycleTest, SettingsFileIsRewrittenEvenWhenTheImageWasNotSent) {
-    rig.failingTransfers = {"cam42.jpg"};
-    rig.cycle.CaptureAndPublish();
-    EXPECT_TRUE(rig.settings.saved);
-    EXPECT_EQ(rig.ftp.CallCount(CFtpClient::kTransferAction, CallKind::PropertyPut), 3);
-}
-
 // An unguarded step that fails ends the pass there; the error reaches the
 // caller, but the timer runs again so the schedule retries.
 struct UnguardedCase {
@@ -276,7 +293,7 @@ struct UnguardedCase {
     std::function<void(CycleRig&)> breakIt;
     int32_t count;           // g_nImageCount afterwards
     std::string lastStatus;  // what the status line keeps
-    std::string neverCalled; // a later step that must not run
+    std::string failingCall; // the last call before the timer restarts
 };
 
 class UnguardedStep : public CycleTest, public ::testing::WithParamInterface<UnguardedCase> {};
@@ -288,8 +305,11 @@ TEST_P(UnguardedStep, EndsThePassButKeepsTheScheduleAlive) {
     EXPECT_ANY_THROW(rig.cycle.CaptureAndPublish());
 
     EXPECT_TRUE(rig.timer.running);
-    EXPECT_EQ(rig.Calls().back(), "timer.start 1000");
-    EXPECT_EQ(IndexOf(rig.Calls(), c.neverCalled), -1);
+    // Nothing runs after the failing step, and it is not retried.
+    const auto calls = rig.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "timer.start 1000");
+    EXPECT_EQ(IndexOf(calls, c.failingCall), static_cast<long>(calls.size()) - 2);
     EXPECT_EQ(rig.values.g_nImageCount, c.count);
     EXPECT_EQ(rig.status.texts.back(), c.lastStatus);
     EXPECT_FALSE(rig.cycle.IsRunning());
@@ -302,28 +322,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnguardedCase{"Capture",
                       [](CycleRig& r) { r.video.FailOn(CXVideoCtlx::kSaveJpeg, CallKind::Method); },
-                      0, "Capturing...", "ftp.put 4 true"},
+                      0, "Capturing...", "video.call 19 \"Corvalen.jpg\" 100"},
         UnguardedCase{
             "FreshFrame",
             [](CycleRig& r) { r.video.FailOn(CXVideoCtlx::kFreshFrame, CallKind::PropertyPut); }, 0,
-            "Done...", "ftp.put 4 true"},
+            "Done...", "video.put 35 true"},
         UnguardedCase{
             "OptionFlag",
             [](CycleRig& r) { r.ftp.FailOn(CFtpClient::kOptionFlag, CallKind::PropertyPut); }, 1,
-            "Done...", "ftp.get 26"},
+            "Done...", "ftp.put 4 true"},
         UnguardedCase{
             "IPAddress",
             [](CycleRig& r) { r.ftp.FailOn(CFtpClient::kIPAddress, CallKind::PropertyGet); }, 1,
-            "Sending To Web...", "ftp.put 2 5s"},
+            "Sending To Web...", "ftp.get 32"},
         UnguardedCase{
             "LocalFileName",
             [](CycleRig& r) { r.ftp.FailOn(CFtpClient::kLocalFile, CallKind::PropertyPut); }, 1,
-            "Sending To Web...", "ftp.put 2 5s"},
+            "Sending To Web...", "ftp.put 9 \"Corv2.ini\""},
         UnguardedCase{"SaveSettings", [](CycleRig& r) { r.settings.failSave = true; }, 1,
-                      "Sending To Web...", "ftp.put 9 \"tamblix.ini\""},
+                      "Sending To Web...", "settings.save"},
         UnguardedCase{"Disconnect",
                       [](CycleRig& r) { r.ftp.FailOn(CFtpClient::kDisconnect, CallKind::Method); },
-                      1, "Completed...", "no such call"}),
+                      1, "Completed...", "ftp.call 53"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CycleTest, SaveSettingsFailureNamesTheFileInTheReport) {
@@ -409,13 +429,6 @@ TEST_F(CycleTest, ReportKeepsTheLastFinishedPassWhileTheNextRuns) {
 
     EXPECT_EQ(during, "Last pass 2024-05-01 12:00:00: could not send the image.");
     EXPECT_EQ(rig.cycle.LastPassText(), "Last pass 2024-05-01 12:05:00: all transfers succeeded.");
-}
-
-TEST_F(CycleTest, ComputeIntervalReadsTheLocalServerFile) {
-    rig.settings.record.refreshRate = "5";
-    rig.dir.Write("Corv2.ini", "NewUID = x\r\nRefresh Rate = 10\r\n");
-    rig.cycle.ComputeInterval();
-    EXPECT_EQ(rig.values.g_nInterval, 600);
 }
 
 } // namespace

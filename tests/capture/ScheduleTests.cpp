@@ -54,14 +54,33 @@ TEST_F(ScheduleTest, StartLoadsSetsTheHostAndRunsAPassAtOnce) {
     EXPECT_EQ(Passes(), 1);
 }
 
-TEST_F(ScheduleTest, FirstTickAfterStartShows299) {
+// Timer 1 is the window's only timer, so a tick's identifier is not looked at.
+class FirstTick : public ScheduleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FirstTick, AfterStartShows299WhateverItsIdentifier) {
     schedule.OnStart();
-    EXPECT_THAT(Tick(), ElementsAre("Timer", "Seconds until next capture...299"));
+    rig.status.texts.clear();
+    schedule.OnTimer(GetParam());
+    EXPECT_THAT(rig.status.texts, ElementsAre("Timer", "Seconds until next capture...299"));
 }
 
-TEST_F(ScheduleTest, PassStartsOnTheTickThatShowsMinusOne) {
+INSTANTIATE_TEST_SUITE_P(Schedule, FirstTick, ::testing::Values(1, 42, 0),
+                         [](const auto& info) { return "Timer" + std::to_string(info.param); });
+
+// The pass comes on the tick that shows -1, one interval after the last one.
+struct PassTickCase {
+    const char* name;
+    std::string refreshRate;
+    int interval; // seconds
+};
+
+class PassTick : public ScheduleTest, public ::testing::WithParamInterface<PassTickCase> {};
+
+TEST_P(PassTick, StartsOnTheTickThatShowsMinusOne) {
+    const PassTickCase& c = GetParam();
+    rig.settings.onDisk.refreshRate = c.refreshRate;
     schedule.OnStart();
-    const auto shown = Tick(300);
+    const auto shown = Tick(c.interval);
     EXPECT_EQ(shown.back(), "Seconds until next capture...0");
     EXPECT_EQ(Passes(), 1);
 
@@ -73,8 +92,14 @@ TEST_F(ScheduleTest, PassStartsOnTheTickThatShowsMinusOne) {
     EXPECT_EQ(pass.back(), "2");
     EXPECT_EQ(Passes(), 2);
     EXPECT_EQ(rig.values.g_nElapsed, 0);
-    EXPECT_THAT(Tick(), ElementsAre("Timer", "Seconds until next capture...299"));
+    EXPECT_THAT(Tick(), ElementsAre("Timer", "Seconds until next capture..." +
+                                                 std::to_string(c.interval - 1)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Schedule, PassTick,
+                         ::testing::Values(PassTickCase{"FiveMinutes", "5", 300},
+                                           PassTickCase{"ShortestIsAMinute", "1", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct IntervalCase {
     const char* name;
@@ -105,15 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalCase{"HugeRefreshSaturates", "99999999999", std::nullopt,
                      "Seconds until next capture...2147483646"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ScheduleTest, ShortestIntervalReachesAPassEveryMinute) {
-    rig.settings.onDisk.refreshRate = "1";
-    schedule.OnStart();
-    Tick(60);
-    EXPECT_EQ(Passes(), 1);
-    Tick();
-    EXPECT_EQ(Passes(), 2);
-}
 
 TEST_F(ScheduleTest, StartDuringTheCountdownRunsAPassAndResetsNothing) {
     schedule.OnStart();
@@ -233,13 +249,6 @@ TEST_F(ScheduleTest, TicksDuringAPassCountButStartNoPassAndStartIsIgnored) {
     EXPECT_THAT(shown, ::testing::Contains("Seconds until next capture...-702"));
     EXPECT_EQ(shown.back(), "2");
     EXPECT_EQ(rig.values.g_nElapsed, 0);
-}
-
-TEST_F(ScheduleTest, TickIdentifierIsNotExamined) {
-    schedule.OnStart();
-    rig.status.texts.clear();
-    schedule.OnTimer(42);
-    EXPECT_THAT(rig.status.texts, ElementsAre("Timer", "Seconds until next capture...299"));
 }
 
 } // namespace

@@ -32,32 +32,51 @@ TEST_F(SettingsFileTest, AnotherSpellingOfTheNameIsTheSameFile) {
     EXPECT_EQ(dir.Read("Tamblix.INI").substr(0, 31), "*** Do Not Modify This File ***");
 }
 
-TEST_F(SettingsFileTest, MissingFileRaisesNotFoundAndChangesNothing) {
-    MainSettings settings(values);
-    settings.Record().accountId = "kept";
+// Either copy, in the current folder or another: the error names the bare
+// file, and nothing is read or written.
+struct MissingFileCase {
+    const char* name;
+    bool setupCopy;
+    bool otherFolder;
+};
+
+class MissingFile : public SettingsFileTest,
+                    public ::testing::WithParamInterface<MissingFileCase> {};
+
+TEST_P(MissingFile, RaisesNotFoundAndChangesNothing) {
+    const std::string folder = GetParam().otherFolder ? dir.File("nowhere") : ".";
     values.g_nVideoDriver = 7;
-    try {
-        settings.LoadSettings();
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
-        EXPECT_EQ(e.fileName(), "tamblix.ini");
-        EXPECT_STREQ(e.what(), "tamblix.ini was not found.");
+    values.g_nSetupVideoDriver = 8;
+    const auto loadFails = [](auto& settings) {
+        settings.Record().accountId = "kept";
+        try {
+            settings.LoadSettings();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.cause(), FileError::Cause::NotFound);
+            EXPECT_EQ(e.fileName(), "tamblix.ini");
+            EXPECT_STREQ(e.what(), "tamblix.ini was not found.");
+        }
+        EXPECT_EQ(settings.Record().accountId, "kept");
+    };
+    if (GetParam().setupCopy) {
+        SetupSettings settings(values, folder);
+        loadFails(settings);
+    } else {
+        MainSettings settings(values, folder);
+        loadFails(settings);
     }
-    EXPECT_EQ(settings.Record().accountId, "kept");
     EXPECT_EQ(values.g_nVideoDriver, 7);
-    EXPECT_FALSE(dir.Exists("tamblix.ini")) << "a read never creates the file";
+    EXPECT_EQ(values.g_nSetupVideoDriver, 8);
+    EXPECT_THAT(FolderEntries(dir.path()), ::testing::IsEmpty()) << "a read never creates a file";
 }
 
-TEST_F(SettingsFileTest, ErrorNamesTheFileWhateverItsFolder) {
-    SetupSettings settings(values, dir.File("nowhere"));
-    try {
-        settings.LoadSettings();
-        FAIL() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_STREQ(e.what(), "tamblix.ini was not found.");
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Copies, MissingFile,
+                         ::testing::Values(MissingFileCase{"MainHere", false, false},
+                                           MissingFileCase{"MainElsewhere", false, true},
+                                           MissingFileCase{"SetupHere", true, false},
+                                           MissingFileCase{"SetupElsewhere", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, DefaultFolderIsTheCurrentFolder) {
     dir.Write("tamblix.ini", "Account ID = here\r\nVFW Driver = 32768\r\n");

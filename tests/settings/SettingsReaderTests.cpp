@@ -50,6 +50,7 @@ const TextKey kTextKeys[] = {
     {"PageText", "Page Text =", &SettingsRecord::pageText, &SetupRecord::pageText},
     {"Skin", "Skin =", &SettingsRecord::skinFile, &SetupRecord::skinFile},
     {"Login", "Login =", &SettingsRecord::login, &SetupRecord::login},
+    // The password is read into both copies, though neither writes it.
     {"Passwd", "Passwd =", &SettingsRecord::password, &SetupRecord::password},
 };
 
@@ -190,12 +191,6 @@ TEST(SettingsText, WrittenOnlyLinesAndBannersAreNotRead) {
         SettingsRecord r = BothCopies("").main;
         return r;
     }());
-}
-
-TEST(SettingsText, PasswordIsReadIntoBothCopies) {
-    const BothCopies read("Passwd = s3cret\r\n");
-    EXPECT_EQ(read.main.password, "s3cret");
-    EXPECT_EQ(read.setup.password, "s3cret");
 }
 
 TEST(SettingsText, KeysAreReportedInFileOrder) {

@@ -192,10 +192,9 @@ struct DialogCase {
     std::function<VideoDeviceDialog*(VideoCapture&)> open;
     std::function<void(VideoDeviceDialog*)> change;
     std::function<std::string(VideoCapture&)> state;
-    bool accept;
 };
 
-class VideoDialogTest : public ::testing::TestWithParam<DialogCase> {
+class VideoDialogTest : public ::testing::TestWithParam<std::tuple<DialogCase, bool>> {
 protected:
     std::vector<VideoSource> sources{TestPictureSource(), TestPictureSource()};
     VideoCapture capture{[this] { return sources; }};
@@ -212,52 +211,45 @@ std::string QualityState(VideoCapture& c) {
 }
 
 const DialogCase kDialogCases[] = {
-    {"SourceOk", [](VideoCapture& c) { return new VideoSourceDialog(c); },
+    {"Source", [](VideoCapture& c) { return new VideoSourceDialog(c); },
      [](VideoDeviceDialog* d) {
          static_cast<VideoSourceDialog*>(d)->devices()->setCurrentIndex(1);
      },
-     SourceState, true},
-    {"SourceCancel", [](VideoCapture& c) { return new VideoSourceDialog(c); },
-     [](VideoDeviceDialog* d) {
-         static_cast<VideoSourceDialog*>(d)->devices()->setCurrentIndex(1);
-     },
-     SourceState, false},
-    {"FormatOk", [](VideoCapture& c) { return new VideoFormatDialog(c); },
+     SourceState},
+    {"Format", [](VideoCapture& c) { return new VideoFormatDialog(c); },
      [](VideoDeviceDialog* d) { static_cast<VideoFormatDialog*>(d)->modes()->setCurrentIndex(0); },
-     FormatState, true},
-    {"FormatCancel", [](VideoCapture& c) { return new VideoFormatDialog(c); },
-     [](VideoDeviceDialog* d) { static_cast<VideoFormatDialog*>(d)->modes()->setCurrentIndex(0); },
-     FormatState, false},
-    {"CompressionOk", [](VideoCapture& c) { return new VideoCompressionDialog(c); },
+     FormatState},
+    {"Compression", [](VideoCapture& c) { return new VideoCompressionDialog(c); },
      [](VideoDeviceDialog* d) { static_cast<VideoCompressionDialog*>(d)->quality()->setValue(30); },
-     QualityState, true},
-    {"CompressionCancel", [](VideoCapture& c) { return new VideoCompressionDialog(c); },
-     [](VideoDeviceDialog* d) { static_cast<VideoCompressionDialog*>(d)->quality()->setValue(30); },
-     QualityState, false},
+     QualityState},
 };
 
 TEST_P(VideoDialogTest, OkAppliesTheChangeAndCancelKeepsEverything) {
-    const DialogCase& c = GetParam();
+    const auto& [c, accept] = GetParam();
     capture.SetConnected(true);
     capture.SetStreaming(true);
     const std::string before = c.state(capture);
     std::unique_ptr<VideoDeviceDialog> dialog(c.open(capture));
     c.change(dialog.get());
     EXPECT_EQ(c.state(capture), before) << "nothing changes while the dialog is open";
-    if (c.accept)
+    if (accept)
         dialog->accept();
     else
         dialog->reject();
-    EXPECT_EQ(dialog->result(), c.accept ? QDialog::Accepted : QDialog::Rejected);
-    if (c.accept)
+    EXPECT_EQ(dialog->result(), accept ? QDialog::Accepted : QDialog::Rejected);
+    if (accept)
         EXPECT_NE(c.state(capture), before);
     else
         EXPECT_EQ(c.state(capture), before);
     EXPECT_TRUE(capture.IsPlaying()) << "the picture keeps running either way";
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, VideoDialogTest, ::testing::ValuesIn(kDialogCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, VideoDialogTest,
+                         ::testing::Combine(::testing::ValuesIn(kDialogCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Ok" : "Cancel");
+                         });
 
 TEST(VideoSourceDialogFailure, AMissingCameraKeepsTheDialogOpenAndThePictureRunning) {
     std::vector<VideoSource> sources{TestPictureSource(),
