@@ -92,8 +92,9 @@ TEST_F(MainWindow, ButtonsAndStatusLineGetTheirStoredCaptionsAndFont) {
 TEST_F(MainWindow, OnlyTheVideoAndTransferComponentsAreTabStops) {
     auto dlg = Created();
     for (const ControlTemplate& c : MainWindowTemplate().controls)
-        if (QWidget* w = dlg->ControlWidget(c.id))
+        if (QWidget* w = dlg->ControlWidget(c.id)) {
             EXPECT_EQ(bool(w->focusPolicy() & Qt::TabFocus), c.id == kVideo) << c.id;
+        }
 }
 
 TEST_F(MainWindow, MissingComponentClassAbandonsTheWindowSilently) {

@@ -8,11 +8,19 @@
 #include <QFileInfo>
 #include <gmock/gmock.h>
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
 namespace {
 
-QStringList Entries(const ScopedTestDir& dir) {
-    return QDir(QString::fromStdString(dir.path()))
-        .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+std::vector<std::string> Entries(const ScopedTestDir& dir) {
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(QString::fromStdString(dir.path()))
+             .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
 }
 
 TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
@@ -21,7 +29,7 @@ TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
     AtomicFile::Write("tamblix.ini", "new", "tamblix.ini");
     EXPECT_EQ(dir.Read("tamblix.ini"), "new");
     AtomicFile::Write("Corvalen.jpg", "jpeg", "Corvalen.jpg", AtomicFile::Durability::Fast);
-    EXPECT_EQ(Entries(dir), (QStringList{"Corvalen.jpg", "tamblix.ini"}));
+    EXPECT_THAT(Entries(dir), ElementsAre("Corvalen.jpg", "tamblix.ini"));
 }
 
 TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndNamesTheFile) {
@@ -32,13 +40,13 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndNamesTheFile) {
         // The disk fills partway through the new file.
         ScopedFileSizeLimit limit(1024);
         AtomicFile::Write("tamblix.ini", longer, "tamblix.ini");
-        FAIL() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::DiskFull);
         EXPECT_EQ(e.fileName(), "tamblix.ini");
     }
     EXPECT_EQ(dir.Read("tamblix.ini"), "old settings");
-    EXPECT_EQ(Entries(dir), QStringList{"tamblix.ini"}) << "the new file is left behind";
+    EXPECT_THAT(Entries(dir), ElementsAre("tamblix.ini")) << "the new file is left behind";
 }
 
 TEST(AtomicFile, AWriteThatCannotStartRaisesAndLeavesNothing) {
@@ -52,7 +60,7 @@ TEST(AtomicFile, AWriteThatCannotStartRaisesAndLeavesNothing) {
     // A folder in the file's place cannot be renamed over.
     ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("tamblix.ini"));
     EXPECT_THROW(AtomicFile::Write("tamblix.ini", "new", "tamblix.ini"), FileError);
-    EXPECT_EQ(Entries(dir), QStringList{});
+    EXPECT_THAT(Entries(dir), IsEmpty());
 }
 
 TEST(AtomicFile, ALinkedFileStaysLinked) {

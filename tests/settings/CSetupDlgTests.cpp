@@ -311,8 +311,9 @@ TEST_P(RefreshRange, OkChecksTheRefreshMinutes) {
         Edit(1015)->setFocus();
         Edit(1014)->setText(c.text);
         dlg.accept();
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(dlg.focusWidget(), Edit(1014)) << "focus goes back to the box";
+        }
     });
     if (c.message) {
         EXPECT_TRUE(out.stayedOpen);

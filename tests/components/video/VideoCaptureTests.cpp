@@ -138,8 +138,8 @@ TEST_F(VideoCaptureTest, TheCallersQualityCapsTheCompressionSetting) {
 }
 
 TEST_F(VideoCaptureTest, AfterAFreshFrameMarkOnlyANewerPictureIsSaved) {
-    // Two pictures a second, so the held one is still the latest
-    // when the capture right after the mark asks for a newer one.
+    // Two pictures a second, so the held one is nearly always still the
+    // latest when the capture right after the mark asks for a newer one.
     sources = {SourceWith("slow", "videotestsrc is-live=true ! identity sleep-time=500000")};
     ConnectAndStream();
     const FramePtr held = capture.LatestFrame();
@@ -147,11 +147,13 @@ TEST_F(VideoCaptureTest, AfterAFreshFrameMarkOnlyANewerPictureIsSaved) {
     capture.SetFreshFrame(true);
     try {
         capture.SaveJpeg("again.jpg", 100);
-        ADD_FAILURE() << "the used picture was saved again";
+        // Only a picture newer than the marked one may be saved.
+        EXPECT_GT(capture.LatestFrame()->sequence, held->sequence)
+            << "the used picture was saved again";
     } catch (const ComponentError& e) {
         EXPECT_THAT(e.what(), HasSubstr("no new picture"));
+        EXPECT_FALSE(dir.Exists("again.jpg"));
     }
-    EXPECT_FALSE(dir.Exists("again.jpg"));
     // The next picture is fresh.
     ASSERT_TRUE(WaitForFreshCapture("second.jpg"));
     EXPECT_GT(capture.LatestFrame()->sequence, held->sequence);
