@@ -4,8 +4,7 @@
 
 #include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget> // the guarded owner needs the whole class
 
 // Message boxes as QMessageBox: modal, owned by the given window, captioned
 // with the application's title.
