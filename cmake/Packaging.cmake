@@ -18,6 +18,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${packaging_out}/changelog
     DESTINATION ${doc_dir})
 install(FILES ${packaging_out}/corvalen-controller.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Relocations read-only after start-up in the two shipped programs.
+foreach(program corvalen-controller corvalen-launcher)
+    target_link_options(${program} PRIVATE LINKER:-z,relro,-z,now)
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvalen-controller)
 set(CPACK_PACKAGE_VENDOR Corvalen)
