@@ -7,13 +7,16 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,15 +110,19 @@ public:
 
     // Runs the launcher with only the given environment (and a PATH for
     // the stand-in's shell).
-    Outcome Launch(const std::map<std::string, std::string>& env, const QStringList& args = {},
-                   mode_t umaskForRun = 022) {
+    Outcome Launch(
+        const std::map<std::string, std::string>& env, const QStringList& args = {},
+        mode_t umaskForRun = 022, std::function<void()> limits = [] {}) {
         QProcessEnvironment environment;
         environment.insert("PATH", "/usr/bin:/bin");
         for (const auto& [name, value] : env)
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         QProcess launcher;
         launcher.setProcessEnvironment(environment);
-        launcher.setChildProcessModifier([umaskForRun] { ::umask(umaskForRun); });
+        launcher.setChildProcessModifier([umaskForRun, limits] {
+            ::umask(umaskForRun);
+            limits();
+        });
         launcher.start(QString::fromStdString(bin() / "corvalen-controller"), args);
         EXPECT_TRUE(launcher.waitForFinished(20000)) << "the launcher did not end";
         return {launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1,
@@ -273,6 +280,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderCannotBeMade,
                                                      "data/corvalen-controller"},
                                          BlockedCase{"FileInPlaceOfAParent", "data"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Launcher, ASettingsFileThatCannotBeWrittenWholeIsNotWrittenAtAll) {
+    LauncherRig rig;
+    // Files may not grow past 100 bytes: the write fails partway.
+    const Outcome run = rig.Launch({{"HOME", rig.home()}}, {}, 022, [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(rig.ProgramRan());
+    EXPECT_EQ(run.err, "corvalen-controller: Cannot write the first settings file " +
+                           (rig.defaultFolder() / "tamblix.ini").string() + ": File too large\n");
+    EXPECT_EQ(Entries(rig.defaultFolder()), std::set<std::string>{}) << "nothing half-written";
+}
 
 TEST(Launcher, AMissingProgramIsAClearError) {
     LauncherRig rig;
