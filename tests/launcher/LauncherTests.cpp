@@ -2,21 +2,20 @@
 // with its own environment, in a prefix that holds a stand-in for the
 // program. The stand-in records the folder it was started in and its
 // arguments, and exits with a code of its own.
+#include "FileSizeLimit.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,19 +109,15 @@ public:
 
     // Runs the launcher with only the given environment (and a PATH for
     // the stand-in's shell).
-    Outcome Launch(
-        const std::map<std::string, std::string>& env, const QStringList& args = {},
-        mode_t umaskForRun = 022, std::function<void()> limits = [] {}) {
+    Outcome Launch(const std::map<std::string, std::string>& env, const QStringList& args = {},
+                   mode_t umaskForRun = 022) {
         QProcessEnvironment environment;
         environment.insert("PATH", "/usr/bin:/bin");
         for (const auto& [name, value] : env)
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
         QProcess launcher;
         launcher.setProcessEnvironment(environment);
-        launcher.setChildProcessModifier([umaskForRun, limits] {
-            ::umask(umaskForRun);
-            limits();
-        });
+        launcher.setChildProcessModifier([umaskForRun] { ::umask(umaskForRun); });
         launcher.start(QString::fromStdString(bin() / "corvalen-controller"), args);
         EXPECT_TRUE(launcher.waitForFinished(20000)) << "the launcher did not end";
         return {launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1,
@@ -283,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderCannotBeMade,
 
 TEST(Launcher, ASettingsFileThatCannotBeWrittenWholeIsNotWrittenAtAll) {
     LauncherRig rig;
-    // Files may not grow past 100 bytes: the write fails partway.
-    const Outcome run = rig.Launch({{"HOME", rig.home()}}, {}, 022, [] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    Outcome run;
+    {
+        // Inherited by the launcher: its files may not grow past 100 bytes.
+        ScopedFileSizeLimit limit(100);
+        run = rig.Launch({{"HOME", rig.home()}});
+    }
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(rig.ProgramRan());
