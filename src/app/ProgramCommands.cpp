@@ -2,6 +2,7 @@
 
 #include "app/ControllerDlg.h"
 #include "app/DialogTemplates.h"
+#include "app/ProcessValues.h"
 #include "platform/MessageBoxes.h"
 #include "settings/CSetupDlg.h"
 

@@ -1,6 +1,6 @@
 #include "capture/CaptureCycle.h"
 
-#include "app/ProcessValues.h"
+#include "capture/CaptureValues.h"
 #include "capture/IntervalRule.h"
 #include "capture/ServerParams.h"
 #include "components/CFtpClient.h"

@@ -10,7 +10,7 @@ class IClock;
 class IMainSettings;
 class IStatusLine;
 class ITimer;
-struct ProcessValues;
+struct CaptureValues;
 
 // The capture-and-publish cycle: one pass captures a still image, connects to
 // the service host, fetches the server parameter file, sends the image and
@@ -28,7 +28,7 @@ public:
         IMainSettings& settings;
         IStatusLine& status;
         ITimer& timer; // timer 1
-        ProcessValues& values;
+        CaptureValues& values;
         const IClock& clock;
     };
 

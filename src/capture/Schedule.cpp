@@ -1,7 +1,7 @@
 #include "capture/Schedule.h"
 
-#include "app/ProcessValues.h"
 #include "capture/CaptureCycle.h"
+#include "capture/CaptureValues.h"
 #include "components/CFtpClient.h"
 #include "platform/FileError.h"
 #include "platform/StatusLine.h"
@@ -50,7 +50,7 @@ void Schedule::OnStart() {
 }
 
 void Schedule::OnTimer(int /*nIDEvent*/) {
-    ProcessValues& v = m_parts.values;
+    CaptureValues& v = m_parts.values;
     m_parts.status.ShowStatus("Timer");
     if (v.g_nElapsed < std::numeric_limits<int32_t>::max())
         ++v.g_nElapsed;

@@ -20,7 +20,7 @@ std::string ToLocal(const QString& text) {
 
 } // namespace
 
-CSetupDlg::CSetupDlg(QWidget* parent, ProcessValues& values, IMessageBoxes& boxes,
+CSetupDlg::CSetupDlg(QWidget* parent, VideoDriverNumbers& values, IMessageBoxes& boxes,
                      IFileChooser& chooser, std::string folder)
     : QDialog(parent)
     , m_settings(values, std::move(folder))
@@ -101,7 +101,7 @@ int CSetupDlg::DoModal() {
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-int CSetupDlg::RunSettingsCommand(QWidget* parent, IStatusLine& status, ProcessValues& values,
+int CSetupDlg::RunSettingsCommand(QWidget* parent, IStatusLine& status, VideoDriverNumbers& values,
                                   IMessageBoxes& boxes, IFileChooser& chooser,
                                   const std::string& folder, std::function<void(int)> contextHelp) {
     status.ShowStatus("Setup Dialog...");

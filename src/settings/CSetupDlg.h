@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ProcessValues.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBoxes.h"
 #include "platform/StatusLine.h"
@@ -35,8 +34,8 @@ public:
         IDC_PASSWORD = 1023,
     };
 
-    CSetupDlg(QWidget* parent, ProcessValues& values, IMessageBoxes& boxes, IFileChooser& chooser,
-              std::string folder = ".");
+    CSetupDlg(QWidget* parent, VideoDriverNumbers& values, IMessageBoxes& boxes,
+              IFileChooser& chooser, std::string folder = ".");
 
     // Reads the settings file, then runs the dialog modally. Returns IDOK
     // after a confirmed OK, IDCANCEL otherwise. A file that cannot be read
@@ -47,7 +46,7 @@ public:
     // line, then the dialog. Returns IDOK when the user confirmed it, and the
     // main window should then close; FileError propagates.
     // F1 calls `contextHelp` with the dialog's template number.
-    static int RunSettingsCommand(QWidget* parent, IStatusLine& status, ProcessValues& values,
+    static int RunSettingsCommand(QWidget* parent, IStatusLine& status, VideoDriverNumbers& values,
                                   IMessageBoxes& boxes, IFileChooser& chooser,
                                   const std::string& folder = ".",
                                   std::function<void(int)> contextHelp = {});

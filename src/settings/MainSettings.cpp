@@ -4,7 +4,7 @@
 #include "settings/SettingsLayouts.h"
 #include "settings/SettingsReader.h"
 
-MainSettings::MainSettings(ProcessValues& values, std::string folder)
+MainSettings::MainSettings(VideoDriverNumbers& values, std::string folder)
     : m_values(values)
     , m_folder(std::move(folder)) {}
 

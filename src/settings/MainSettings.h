@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProcessValues.h"
 #include "settings/SettingsRecord.h"
+#include "settings/VideoDriverNumbers.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@
 class MainSettings : public IMainSettings {
 public:
     // The folder "." follows the process's current folder.
-    explicit MainSettings(ProcessValues& values, std::string folder = ".");
+    explicit MainSettings(VideoDriverNumbers& values, std::string folder = ".");
 
     SettingsRecord& Record() override { return m_record; }
     const SettingsRecord& Record() const { return m_record; }
@@ -23,7 +23,7 @@ public:
     void SaveSettings() override;
 
 private:
-    ProcessValues& m_values;
+    VideoDriverNumbers& m_values;
     std::string m_folder;
     SettingsRecord m_record;
 };

@@ -5,7 +5,7 @@
 
 // The main window's copy of the settings file's values. The video driver
 // number is not here: it is one value for the whole process
-// (ProcessValues::g_nVideoDriver).
+// (VideoDriverNumbers::g_nVideoDriver).
 struct SettingsRecord {
     std::string accountId;
     std::string regCode;
@@ -34,7 +34,7 @@ public:
 
 // The Setup dialog's own copy of the settings. It has no IP text, keeps the
 // refresh minutes as a number, and its video driver number is process-wide
-// (ProcessValues::g_nSetupVideoDriver).
+// (VideoDriverNumbers::g_nSetupVideoDriver).
 struct SetupRecord {
     std::string imageFile;
     std::string skinFile;

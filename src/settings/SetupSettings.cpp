@@ -4,7 +4,7 @@
 #include "settings/SettingsLayouts.h"
 #include "settings/SettingsReader.h"
 
-SetupSettings::SetupSettings(ProcessValues& values, std::string folder)
+SetupSettings::SetupSettings(VideoDriverNumbers& values, std::string folder)
     : m_values(values)
     , m_folder(std::move(folder)) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProcessValues.h"
 #include "settings/SettingsRecord.h"
+#include "settings/VideoDriverNumbers.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 // written in the Setup layout.
 class SetupSettings {
 public:
-    explicit SetupSettings(ProcessValues& values, std::string folder = ".");
+    explicit SetupSettings(VideoDriverNumbers& values, std::string folder = ".");
 
     SetupRecord& Record() { return m_record; }
     const SetupRecord& Record() const { return m_record; }
@@ -22,7 +22,7 @@ public:
     void SaveSettings();
 
 private:
-    ProcessValues& m_values;
+    VideoDriverNumbers& m_values;
     std::string m_folder;
     SetupRecord m_record;
 };

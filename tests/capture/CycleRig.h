@@ -2,8 +2,8 @@
 
 #include "RecordingComponent.h"
 #include "TestDir.h"
-#include "app/ProcessValues.h"
 #include "capture/CaptureCycle.h"
+#include "capture/CaptureValues.h"
 #include "capture/Schedule.h"
 #include "components/CFtpClient.h"
 #include "components/CXVideoCtlx.h"
@@ -127,7 +127,7 @@ struct CycleRig {
     FakeSettings settings{log};
     FakeStatusLine status;
     FakeTimer timer{log};
-    ProcessValues values;
+    CaptureValues values;
     FixedClock clock;
     std::optional<std::string> serverIni;   // "Corv2.ini" on the server
     std::set<std::string> failingTransfers; // remote names whose transfer fails

@@ -89,7 +89,7 @@ protected:
     std::vector<FakeMessageBoxes::Box> Boxes() const { return boxes.shown; }
 
     ScopedTestDir dir;
-    ProcessValues values;
+    VideoDriverNumbers values;
     FakeMessageBoxes boxes;
     FakeFileChooser chooser;
     std::unique_ptr<CSetupDlg> dialog;

@@ -17,7 +17,7 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
 protected:
     ScopedTestDir dir;
-    ProcessValues values;
+    VideoDriverNumbers values;
 };
 
 // ---- Reading ----------------------------------------------------------------
@@ -110,7 +110,7 @@ TEST_F(SettingsFileTest, SaveCreatesTheMainLayoutAndLoadReadsItBack) {
     EXPECT_EQ(dir.Read("tamblix.ini"), MainLayout(settings.Record(), -3));
     EXPECT_THAT(FolderEntries(dir.path()), ElementsAre("tamblix.ini"));
 
-    ProcessValues fresh;
+    VideoDriverNumbers fresh;
     MainSettings again(fresh, dir.path());
     again.LoadSettings();
     EXPECT_EQ(again.Record().accountId, "cv9");
@@ -145,18 +145,18 @@ const std::string kOldFile = "Account ID = old\r\nRefresh Rate = 9\r\n";
 
 struct FailingWrite {
     const char* name;
-    void (*save)(ProcessValues&, const std::string& folder);
+    void (*save)(VideoDriverNumbers&, const std::string& folder);
 };
 
 const FailingWrite kWriters[] = {
     {"MainLayout",
-     [](ProcessValues& v, const std::string& folder) {
+     [](VideoDriverNumbers& v, const std::string& folder) {
          MainSettings s(v, folder);
          s.Record().pageText = std::string(4000, 'p');
          s.SaveSettings();
      }},
     {"SetupLayout",
-     [](ProcessValues& v, const std::string& folder) {
+     [](VideoDriverNumbers& v, const std::string& folder) {
          SetupSettings s(v, folder);
          s.Record().pageText = std::string(4000, 'p');
          s.SaveSettings();
@@ -166,7 +166,7 @@ const FailingWrite kWriters[] = {
 class FailedWrite : public ::testing::TestWithParam<FailingWrite> {
 protected:
     ScopedTestDir dir;
-    ProcessValues values;
+    VideoDriverNumbers values;
 };
 
 TEST_P(FailedWrite, PartwayThroughByFullDiskLeavesOldFileAndNoTempFile) {
