@@ -1,0 +1,129 @@
+#include "RecordingBrowser.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+void WriteText(const QString& path, const std::string& text, bool executable = false) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.close();
+    if (executable)
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                         QFile::ExeGroup);
+}
+
+// The variables through which xdg-open would find a real desktop session.
+const char* const kDesktopVariables[] = {
+    "DISPLAY",
+    "WAYLAND_DISPLAY",
+    "XDG_CURRENT_DESKTOP",
+    "DESKTOP_SESSION",
+    "KDE_FULL_SESSION",
+    "KDE_SESSION_VERSION",
+    "GNOME_DESKTOP_SESSION_ID",
+    "MATE_DESKTOP_SESSION_ID",
+    "DBUS_SESSION_BUS_ADDRESS",
+};
+
+} // namespace
+
+RecordingBrowser::RecordingBrowser() {
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    QDir root(m_dir.path());
+    for (const char* sub : {"config", "config-dirs", "data/applications", "data-dirs", "runs"})
+        root.mkpath(sub);
+
+    // Each run goes to a file of its own, its arguments NUL-separated, moved
+    // into place whole.
+    WriteText(root.filePath("browser"),
+              "#!/bin/sh\n"
+              "f=\"" +
+                  folder() +
+                  "/runs/$(date +%s%N).$$\"\n"
+                  "printf '%s\\0' \"$@\" > \"$f.part\"\n"
+                  "mv \"$f.part\" \"$f\"\n",
+              true);
+    WriteText(root.filePath("data/applications/recording-browser.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Recording browser\n"
+              "Exec=\"" +
+                  script() + "\" %u\n");
+    WriteText(root.filePath("config/mimeapps.list"),
+              "[Default Applications]\n"
+              "text/html=recording-browser.desktop;\n"
+              "x-scheme-handler/http=recording-browser.desktop;\n"
+              "x-scheme-handler/https=recording-browser.desktop;\n");
+
+    for (const char* name : kDesktopVariables)
+        Set(name, std::nullopt);
+    Set("XDG_CONFIG_HOME", root.filePath("config").toStdString());
+    Set("XDG_CONFIG_DIRS", root.filePath("config-dirs").toStdString());
+    Set("XDG_DATA_HOME", root.filePath("data").toStdString());
+    Set("XDG_DATA_DIRS", root.filePath("data-dirs").toStdString());
+    Set("BROWSER", script());
+}
+
+RecordingBrowser::~RecordingBrowser() {
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+void RecordingBrowser::Set(const char* name, const std::optional<std::string>& value) {
+    if (!m_saved.contains(name)) {
+        const char* old = std::getenv(name);
+        m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+std::string RecordingBrowser::script() const {
+    return QDir(m_dir.path()).filePath("browser").toStdString();
+}
+
+void RecordingBrowser::BreakXdgOpen() {
+    Set("BROWSER", "false");
+}
+
+void RecordingBrowser::RemoveDefault() {
+    QFile::remove(QDir(m_dir.path()).filePath("config/mimeapps.list"));
+}
+
+std::vector<std::vector<std::string>> RecordingBrowser::Runs(size_t atLeast, int waitMs) const {
+    const QDir runs(QDir(m_dir.path()).filePath("runs"));
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        std::vector<std::vector<std::string>> result;
+        const QStringList names = runs.entryList({"*"}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            if (name.endsWith(".part"))
+                continue;
+            QFile f(runs.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            std::vector<std::string> args;
+            for (const QByteArray& arg : f.readAll().split('\0'))
+                args.push_back(arg.toStdString());
+            if (!args.empty())
+                args.pop_back(); // after the last NUL
+            result.push_back(std::move(args));
+        }
+        if (result.size() >= atLeast || deadline.hasExpired())
+            return result;
+        QThread::msleep(20);
+    }
+}
