@@ -137,8 +137,8 @@ bool CControllerDlg::CreateControls() {
             widget = m_progress;
             break;
         case ControlKind::StaticText:
-            m_linkLabel = new CLinkLabel(this);
-            m_linkLabel->SetAddress(c.caption.value_or(std::string()));
+            m_linkLabel = new CLinkLabel(this, m_services.boxes);
+            m_linkLabel->setText(QString::fromLocal8Bit(c.caption.value_or(std::string())));
             widget = m_linkLabel;
             break;
         case ControlKind::PushButton:
@@ -165,6 +165,8 @@ void CControllerDlg::DoDataExchange() {
     m_video.Attach(HostedComponent(kVideo));
     m_statusLine.Attach(HostedComponent(kStatusLine));
     m_skinForm.Attach(HostedComponent(kSkinForm));
+    if (m_linkLabel)
+        m_linkLabel->PreSubclassWindow();
 }
 
 void CControllerDlg::OnInitDialog() {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
@@ -69,7 +70,17 @@ TEST_F(MainWindow, CreatesTheControlsInTemplateOrderAtTheirPlaces) {
         }
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_EQ(w->parentWidget(), dlg.get()) << c.id;
-        EXPECT_EQ(w->geometry(), du.ToPixels(c.left, c.top, c.width, c.height)) << c.id;
+        const QRect placed = du.ToPixels(c.left, c.top, c.width, c.height);
+        if (c.id == kLinkLabel) {
+            // Fitted to its text, keeping its left edge and vertical centre.
+            const QFontMetrics text(w->font());
+            const int spare = placed.height() - text.height();
+            EXPECT_EQ(w->geometry(), QRect(placed.x(), placed.y() + spare / 2,
+                                           text.horizontalAdvance(dlg->LinkLabel()->text()),
+                                           placed.height() - 2 * (spare / 2)));
+            continue;
+        }
+        EXPECT_EQ(w->geometry(), placed) << c.id;
     }
     EXPECT_EQ(dlg->windowTitle(), "Corvalen Controller");
     EXPECT_FALSE(dlg->windowIcon().isNull());
