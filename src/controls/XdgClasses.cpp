@@ -229,37 +229,40 @@ XdgClassRegistry::XdgClassRegistry(XdgDirs dirs, ReadFile readFile)
     , m_readFile(std::move(readFile)) {}
 
 XdgClassRegistry::XdgClassRegistry()
-    : XdgClassRegistry(XdgDirs::FromEnvironment(), &ReadIfThere) {}
+    : m_readFile(&ReadIfThere) {}
 
 long XdgClassRegistry::ReadClassDefault(const std::string& subKey, std::string& result) const {
+    const XdgDirs dirs = m_dirs ? *m_dirs : XdgDirs::FromEnvironment();
     std::optional<std::string> value;
     if (const std::optional<std::string_view> type = MimeTypeOf(subKey))
-        value = DefaultFor(*type);
+        value = DefaultFor(dirs, *type);
     else if (subKey.ends_with(kOpenCommand))
-        value = CommandOf(subKey.substr(0, subKey.size() - kOpenCommand.size()));
+        value = CommandOf(dirs, subKey.substr(0, subKey.size() - kOpenCommand.size()));
     if (!value)
         return kErrorFileNotFound;
     result = *value;
     return 0;
 }
 
-std::optional<std::string> XdgClassRegistry::DefaultFor(std::string_view mimeType) const {
+std::optional<std::string> XdgClassRegistry::DefaultFor(const XdgDirs& dirs,
+                                                        std::string_view mimeType) const {
     // The first listed application that is installed wins; a list whose
     // entries are all gone leaves the choice to the next list.
-    for (const std::string& list : XdgClasses::MimeAppsListPaths(m_dirs)) {
+    for (const std::string& list : XdgClasses::MimeAppsListPaths(dirs)) {
         const std::optional<std::string> text = m_readFile(list);
         if (!text)
             continue;
         for (const std::string& id : XdgClasses::DefaultApplications(*text, mimeType))
-            for (const std::string& entry : XdgClasses::DesktopEntryPaths(m_dirs, id))
+            for (const std::string& entry : XdgClasses::DesktopEntryPaths(dirs, id))
                 if (m_readFile(entry))
                     return id;
     }
     return std::nullopt;
 }
 
-std::optional<std::string> XdgClassRegistry::CommandOf(const std::string& desktopId) const {
-    for (const std::string& path : XdgClasses::DesktopEntryPaths(m_dirs, desktopId)) {
+std::optional<std::string> XdgClassRegistry::CommandOf(const XdgDirs& dirs,
+                                                       const std::string& desktopId) const {
+    for (const std::string& path : XdgClasses::DesktopEntryPaths(dirs, desktopId)) {
         const std::optional<std::string> entry = m_readFile(path);
         if (!entry)
             continue;

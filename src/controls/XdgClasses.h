@@ -59,7 +59,8 @@ public:
     using ReadFile = std::function<std::optional<std::string>(const std::string& path)>;
 
     XdgClassRegistry(XdgDirs dirs, ReadFile readFile);
-    // The desktop's own folders and files.
+    // The desktop's own files, in the folders the environment names at the
+    // time of each lookup.
     XdgClassRegistry();
 
     // 0 and the key's default value in `result`, or an error code and
@@ -71,9 +72,9 @@ public:
     static constexpr long kErrorFileNotFound = 2;
 
 private:
-    std::optional<std::string> DefaultFor(std::string_view mimeType) const;
-    std::optional<std::string> CommandOf(const std::string& desktopId) const;
+    std::optional<std::string> DefaultFor(const XdgDirs& dirs, std::string_view mimeType) const;
+    std::optional<std::string> CommandOf(const XdgDirs& dirs, const std::string& desktopId) const;
 
-    XdgDirs m_dirs;
+    std::optional<XdgDirs> m_dirs; // none: the environment's
     ReadFile m_readFile;
 };
