@@ -3,6 +3,7 @@
 #include "app/ControllerDlg.h"
 #include "app/DialogTemplates.h"
 #include "app/ProcessValues.h"
+#include "controls/LinkLabel.h"
 #include "platform/MessageBoxes.h"
 #include "settings/CSetupDlg.h"
 
@@ -12,9 +13,22 @@ ProgramCommands::ProgramCommands(CControllerDlg& dlg, Options options)
     : m_dlg(dlg)
     , m_options(std::move(options))
     , m_chooser(&dlg)
+    , m_link(dlg)
     , m_cycle({dlg.Video(), dlg.Ftp(), dlg.Settings(), dlg, dlg.Timer1(), dlg.Values(), m_clock})
-    , m_schedule({m_cycle, dlg.Settings(), dlg.Ftp(), dlg, dlg.Timer1(), dlg.Values(), nullptr,
-                  m_options.serviceHost}) {
+    , m_enrolment({.ftp = dlg.Ftp(),
+                   .settings = dlg.Settings(),
+                   .status = dlg,
+                   .boxes = dlg.MessageBoxes(),
+                   .link = m_link,
+                   .random = m_random,
+                   .clock = m_clock,
+                   .values = dlg.Values(),
+                   .endWindow = [&dlg] { dlg.QDialog::reject(); },
+                   .webAddress = m_options.webAddress,
+                   .host = m_options.serviceHost,
+                   .folder = m_options.folder})
+    , m_schedule({m_cycle, dlg.Settings(), dlg.Ftp(), dlg, dlg.Timer1(), dlg.Values(),
+                  [this] { return m_enrolment.RunStartBranch(); }, m_options.serviceHost}) {
     dlg.SetCommands({
         .start = [this] { OnStart(); },
         .timer = [this] { OnTimer(); },
@@ -53,6 +67,16 @@ void ProgramCommands::OnSettings() {
     if (CSetupDlg::RunSettingsCommand(&m_dlg, m_dlg, m_dlg.Values(), m_dlg.MessageBoxes(),
                                       m_chooser, m_options.folder) == IDOK)
         m_dlg.QDialog::accept(); // the timer ends with the window
+}
+
+void ProgramCommands::WindowLink::SetTarget(const std::string& target) {
+    if (CLinkLabel* label = m_dlg.LinkLabel())
+        label->SetTarget(target);
+}
+
+void ProgramCommands::WindowLink::Open() {
+    if (CLinkLabel* label = m_dlg.LinkLabel())
+        label->Open();
 }
 
 void ProgramCommands::ShowLastPass() {

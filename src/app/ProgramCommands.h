@@ -1,22 +1,27 @@
 #pragma once
 
+#include "app/ServiceAddress.h"
 #include "capture/CaptureCycle.h"
 #include "capture/Schedule.h"
+#include "controls/LinkTarget.h"
+#include "enrol/Enrolment.h"
 #include "platform/Clock.h"
 #include "platform/QtFileChooser.h"
+#include "platform/Random.h"
 
 #include <string>
 
 class CControllerDlg;
 
 // Connects the main window's commands to the subsystems that carry them out:
-// Start and timer 1 to the schedule and the capture cycle, Settings to the
-// Setup dialog. It lives as long as the window's run.
+// Start and timer 1 to the schedule, the capture cycle and enrolment,
+// Settings to the Setup dialog. It lives as long as the window's run.
 class ProgramCommands {
 public:
     struct Options {
         std::string serviceHost = CORVALEN_SERVICE_HOST;
-        std::string folder = "."; // where "tamblix.ini" lives
+        std::string webAddress = ServiceWebAddress(); // where the sign-up page is
+        std::string folder = ".";                     // where "tamblix.ini" lives
     };
 
     explicit ProgramCommands(CControllerDlg& dlg)
@@ -25,8 +30,21 @@ public:
 
     CaptureCycle& Cycle() { return m_cycle; }
     Schedule& TheSchedule() { return m_schedule; }
+    Enrolment& TheEnrolment() { return m_enrolment; }
 
 private:
+    // The window's link label, which exists once the window is created.
+    class WindowLink : public ILinkTarget {
+    public:
+        explicit WindowLink(CControllerDlg& dlg)
+            : m_dlg(dlg) {}
+        void SetTarget(const std::string& target) override;
+        void Open() override;
+
+    private:
+        CControllerDlg& m_dlg;
+    };
+
     void OnStart();
     void OnTimer();
     void OnSettings();
@@ -36,6 +54,9 @@ private:
     Options m_options;
     SystemClock m_clock;
     QtFileChooser m_chooser;
+    CRandom m_random;
+    WindowLink m_link;
     CaptureCycle m_cycle;
+    Enrolment m_enrolment;
     Schedule m_schedule;
 };

@@ -4,12 +4,15 @@
 
 #include "FtpServer.h"
 #include "MainWindowFixture.h"
+#include "RecordingBrowser.h"
 #include "app/ControllerDlg.h"
 #include "app/DefaultComponents.h"
 #include "app/DialogTemplates.h"
 #include "app/ProgramCommands.h"
+#include "app/ServiceAddress.h"
 #include "components/ClassIds.h"
 #include "components/ftp/FtpComponent.h"
+#include "controls/LinkLabel.h"
 #include "platform/TextFile.h"
 #include "settings/MainSettings.h"
 #include "settings/SettingsLayouts.h"
@@ -21,6 +24,7 @@
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -85,6 +89,7 @@ protected:
     }
 
     ScopedTestDir dir;
+    RecordingBrowser browser; // the desktop's default browser
     ProcessValues values;
     MainSettings settings{values};
     ScriptedBoxes boxes;
@@ -158,6 +163,105 @@ TEST_F(EndToEnd, WithTheServerDownThePassReportsAndTheCountdownGoesOn) {
         QApplication::processEvents(QEventLoop::AllEvents, 100);
     ASSERT_FALSE(statuses.empty());
     EXPECT_THAT(statuses.back(), StartsWith("Seconds until next capture..."));
+}
+
+// A pool with every name the draw can give, each holding its own account,
+// so that the first claim succeeds whatever is drawn.
+void FillPool(FtpServer& server) {
+    for (int n = 0; n < 100; ++n)
+        server.WriteFile("newUID" + std::to_string(n) + ".ini",
+                         "NewUID = cam" + std::to_string(n) + "\r\nNewRegID = REG-" +
+                             std::to_string(n) + "\r\nNewLogin = guest " + std::to_string(n) +
+                             "&co\r\n");
+}
+
+std::vector<int> PoolLeft(const FtpServer& server) {
+    std::vector<int> left;
+    for (const std::string& name : server.Files())
+        if (name.starts_with("newUID"))
+            left.push_back(std::stoi(name.substr(6)));
+    return left;
+}
+
+TEST_F(EndToEnd, FirstStartClaimsAnIdentityOpensTheSignUpPageAndPublishesUnderIt) {
+    FtpServer server;
+    server.WriteFile("Corv2.ini", "Service parameters\r\nRefresh Rate = 7\r\n");
+    FillPool(server);
+    WriteSettings("Unregistered");
+    OpenWindow(server.port());
+
+    ClickStart();
+
+    // Exactly one pool file is gone: that is the account.
+    const std::vector<int> left = PoolLeft(server);
+    ASSERT_EQ(left.size(), 99u);
+    int n = 0;
+    while (std::find(left.begin(), left.end(), n) != left.end())
+        ++n;
+    const std::string id = "cam" + std::to_string(n);
+    const std::string login = "guest " + std::to_string(n) + "&co";
+
+    // Stored in the settings file, with the user's own page kept.
+    const std::string stored = dir.Read("tamblix.ini");
+    EXPECT_THAT(stored, HasSubstr("Account ID = " + id + "\r\n"));
+    EXPECT_THAT(stored, HasSubstr("Reg Code = REG-" + std::to_string(n) + "\r\n"));
+    EXPECT_THAT(stored, HasSubstr("Login = " + login + "\r\n"));
+    EXPECT_THAT(stored, HasSubstr("Heading = Garden\r\n"));
+
+    // The browser got the sign-up page with the login encoded.
+    const std::string signUp = ServiceWebAddress() + "newuser.asp?ZoneName=guest%20" +
+                               std::to_string(n) + "%26co&Password=" + CORVALEN_TEMP_PASSWORD;
+    EXPECT_THAT(browser.Runs(1), ElementsAre(std::vector<std::string>{signUp}));
+    EXPECT_EQ(dlg->LinkLabel()->toolTip().toStdString(), signUp);
+    EXPECT_EQ(dlg->LinkLabel()->text().toStdString(), ServiceWebAddress());
+
+    // The welcome box, then the account box with the temporary login.
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_THAT(boxes.shown[0].text, StartsWith("Welcome to Corvalen\n\n"));
+    EXPECT_THAT(boxes.shown[1].text, HasSubstr("Your temporary login is: \n" + login + "\n"));
+
+    // Then the first pass, under the new account.
+    EXPECT_THAT(statuses, Contains("Ready..."));
+    EXPECT_EQ(statuses.back(), "1");
+    EXPECT_TRUE(server.HasFile(id + ".jpg"));
+    EXPECT_THAT(server.ReadFile(id + ".log"), HasSubstr("Account ID = " + id + "\r\n"));
+    EXPECT_FALSE(server.HasFile("Unregistered.jpg"));
+    EXPECT_EQ(dir.Read("Corv2.ini"), server.ReadFile("Corv2.ini"));
+    EXPECT_TRUE(dlg->Timer1().IsRunning());
+    EXPECT_EQ(server.ConnectionsOpen(), 0);
+}
+
+TEST_F(EndToEnd, WithAnEmptyPoolStartGivesUpPublishesNothingAndTheWindowEnds) {
+    FtpServer server;
+    server.WriteFile("Corv2.ini", "Refresh Rate = 7\r\n");
+    WriteSettings("Unregistered");
+    OpenWindow(server.port());
+
+    ClickStart();
+
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Unable to get ID, please try again later.");
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Retry ..."), 50);
+    EXPECT_EQ(values.g_nEnrolAttempts, 51);
+    EXPECT_THAT(server.Files(), ElementsAre("Corv2.ini"));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_FALSE(dlg->Timer1().IsRunning());
+    EXPECT_THAT(browser.Runs(), ::testing::IsEmpty());
+    EXPECT_THAT(dir.Read("tamblix.ini"), HasSubstr("Account ID = Unregistered\r\n"));
+    EXPECT_EQ(server.ConnectionsOpen(), 0);
+}
+
+TEST_F(EndToEnd, AClickOnTheWebAddressOpensItInTheBrowser) {
+    FtpServer server;
+    WriteSettings("garden42");
+    OpenWindow(server.port());
+
+    QTest::mouseClick(dlg->LinkLabel(), Qt::LeftButton, {}, dlg->LinkLabel()->rect().center());
+
+    EXPECT_THAT(browser.Runs(1), ElementsAre(std::vector<std::string>{ServiceWebAddress()}));
+    EXPECT_TRUE(dlg->LinkLabel()->Visited());
+    EXPECT_THAT(boxes.shown, ::testing::IsEmpty());
 }
 
 } // namespace
