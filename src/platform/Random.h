@@ -11,16 +11,23 @@ public:
     virtual int Next() = 0;
 };
 
-// The run-time library's generator: the classic linear congruential
-// sequence, so a seed always gives the same numbers.
+// The program's generator: a seed always gives the same numbers, and seeds a
+// second apart give unrelated ones. (The run-time library's classic
+// generator does not: its first number after seeding with the time creeps
+// by about three a second, so users who start within minutes of each other
+// would all draw the same pool file first.)
 class CRandom : public IRandom {
 public:
     void Seed(uint32_t seed) override { m_state = seed; }
     int Next() override {
-        m_state = m_state * 214013u + 2531011u;
-        return static_cast<int>((m_state >> 16) & 0x7FFF);
+        // SplitMix64: a counter passed through a strong mix.
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<int>(z >> 49); // the top 15 bits
     }
 
 private:
-    uint32_t m_state = 1;
+    uint64_t m_state = 1;
 };

@@ -3,9 +3,11 @@
 
 #include "enrol/EnrolTexts.h"
 #include "enrol/IdentityFile.h"
+#include "platform/Random.h"
 #include "settings/SettingsRecord.h"
 
 #include <gmock/gmock.h>
+#include <set>
 
 namespace {
 
@@ -87,6 +89,17 @@ INSTANTIATE_TEST_SUITE_P(Identity, PoolFileName,
                                            DrawCase{"Hundred", 100, "newUID10.ini"},
                                            DrawCase{"Largest", 32767, "newUID32.ini"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Identity, UsersStartingSecondsApartDrawDifferentPoolFilesFirst) {
+    std::set<std::string> first;
+    for (uint32_t t = 1714564800; t < 1714564800 + 60; ++t) {
+        CRandom r;
+        r.Seed(t);
+        first.insert(IdentityFile::NameFor(r.Next()));
+    }
+    // A minute of starts spreads over the pool, not onto one name.
+    EXPECT_GT(first.size(), 30u);
+}
 
 TEST(EnrolTexts, TheBoxesSayWhatTheyAlwaysSaid) {
     EXPECT_EQ(EnrolTexts::Welcome("corvalen.com"),
