@@ -183,11 +183,14 @@ std::vector<int> PoolLeft(const FtpServer& server) {
     return left;
 }
 
-TEST_F(EndToEnd, FirstStartClaimsAnIdentityOpensTheSignUpPageAndPublishesUnderIt) {
+// The placeholder name, and no name at all, which would publish as ".jpg".
+class FirstStart : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FirstStart, ClaimsAnIdentityOpensTheSignUpPageAndPublishesUnderIt) {
     FtpServer server;
     server.WriteFile("Corv2.ini", "Service parameters\r\nRefresh Rate = 7\r\n");
     FillPool(server);
-    WriteSettings("Unregistered");
+    WriteSettings(GetParam());
     OpenWindow(server.port());
 
     ClickStart();
@@ -225,11 +228,16 @@ TEST_F(EndToEnd, FirstStartClaimsAnIdentityOpensTheSignUpPageAndPublishesUnderIt
     EXPECT_EQ(statuses.back(), "1");
     EXPECT_TRUE(server.HasFile(id + ".jpg"));
     EXPECT_THAT(server.ReadFile(id + ".log"), HasSubstr("Account ID = " + id + "\r\n"));
-    EXPECT_FALSE(server.HasFile("Unregistered.jpg"));
+    EXPECT_FALSE(server.HasFile(std::string(GetParam()) + ".jpg"));
     EXPECT_EQ(dir.Read("Corv2.ini"), server.ReadFile("Corv2.ini"));
     EXPECT_TRUE(dlg->Timer1().IsRunning());
     EXPECT_EQ(server.ConnectionsOpen(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, FirstStart, ::testing::Values("Unregistered", ""),
+                         [](const auto& info) {
+                             return std::string(*info.param ? "Unregistered" : "EmptyAccountId");
+                         });
 
 TEST_F(EndToEnd, WithAnEmptyPoolStartGivesUpPublishesNothingAndTheWindowEnds) {
     FtpServer server;
