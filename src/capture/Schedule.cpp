@@ -23,8 +23,13 @@ bool Schedule::NeedsEnrolment(const std::string& accountId) {
 void Schedule::OnStart() {
     // A click that reaches us from a nested event loop during a pass must not
     // reload the settings or move the host under the running transfers.
-    if (m_parts.cycle.IsRunning())
+    if (Busy())
         return;
+    m_starting = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_starting};
 
     m_parts.timer.Start(CaptureCycle::kTimerPeriodMs);
     try {
@@ -46,7 +51,12 @@ void Schedule::OnStart() {
     }
 
     m_parts.ftp.SetHostName(m_parts.host);
+    m_starting = false; // the pass guards itself from here on
     m_parts.cycle.CaptureAndPublish();
+}
+
+bool Schedule::Busy() const {
+    return m_starting || m_parts.cycle.IsRunning();
 }
 
 void Schedule::OnTimer(int /*nIDEvent*/) {
@@ -57,9 +67,9 @@ void Schedule::OnTimer(int /*nIDEvent*/) {
     const int64_t left = int64_t{v.g_nInterval} - v.g_nElapsed;
     m_parts.status.ShowStatus("Seconds until next capture..." + std::to_string(left));
     // A tick can arrive during a pass (the timer runs again after a failed
-    // fetch, and a transfer lets events through): it counts, but a second
-    // pass must not start inside the first.
-    if (v.g_nElapsed <= v.g_nInterval || m_parts.cycle.IsRunning())
+    // fetch, and a transfer lets events through) or while Start's boxes are
+    // open: it counts, but a second pass must not start inside the first.
+    if (v.g_nElapsed <= v.g_nInterval || Busy())
         return;
     try {
         m_parts.cycle.CaptureAndPublish();

@@ -2,8 +2,10 @@
 #include "CycleRig.h"
 
 #include <algorithm>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 using ::testing::ElementsAre;
 
@@ -32,9 +34,12 @@ protected:
 
     CycleRig rig;
     bool enrolGoesOn = true;
+    std::function<void()> duringEnrol; // what the user's desktop does while its boxes are open
     Schedule schedule{
         {rig.cycle, rig.settings, rig.ftpWrapper, rig.status, rig.timer, rig.values, [this] {
              rig.log.Add("enrol");
+             if (auto once = std::exchange(duringEnrol, nullptr))
+                 once();
              return enrolGoesOn;
          }}};
 };
@@ -181,6 +186,24 @@ TEST_F(ScheduleTest, NoPassWhenEnrolmentGivesUp) {
     EXPECT_EQ(Passes(), 0);
     EXPECT_EQ(IndexOf(kHostPut), -1);
     EXPECT_FALSE(rig.timer.running);
+}
+
+TEST_F(ScheduleTest, TicksWhileEnrolmentsBoxesAreOpenStartNoPassUnderThePlaceholder) {
+    rig.settings.onDisk.accountId = "Unregistered";
+    // The user leaves the welcome box open past a whole interval, and clicks
+    // Start again behind it.
+    duringEnrol = [&] {
+        for (int i = 0; i < 400; ++i)
+            schedule.OnTimer(1);
+        schedule.OnStart();
+    };
+
+    schedule.OnStart();
+
+    EXPECT_EQ(std::count(rig.log.entries().begin(), rig.log.entries().end(), std::string("enrol")),
+              1);
+    EXPECT_EQ(Passes(), 1); // only Start's own, after enrolment
+    EXPECT_LT(IndexOf("enrol"), IndexOf("video.call 19 \"Corvalen.jpg\" 100"));
 }
 
 TEST_F(ScheduleTest, WithoutEnrolmentAnEmptyAccountRunsAPassThatSendsNothing) {
