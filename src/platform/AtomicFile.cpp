@@ -22,15 +22,19 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
+} // namespace
+
 // A file kept elsewhere through a symbolic link stays linked: the new file
 // replaces the link's target, not the link. A dangling link is replaced.
-std::string LinkTarget(const std::string& path) {
+std::string ReplacementTarget(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
+
+namespace {
 
 // Writes every byte; returns 0 or the errno.
 int WriteAll(int fd, std::string_view bytes) {
@@ -82,7 +86,7 @@ ReplacedFile::~ReplacedFile() {
 }
 
 Replacement::Replacement(const std::string& path, const std::string& displayName)
-    : m_path(LinkTarget(path))
+    : m_path(ReplacementTarget(path))
     , m_displayName(displayName) {
     if (SplitFolder(m_path).second.empty())
         throw FileError(FileError::Cause::BadPath, displayName);

@@ -18,6 +18,10 @@ enum class Durability {
 void Write(const std::string& path, std::string_view bytes, const std::string& displayName,
            Durability durability = Durability::Flush);
 
+// The file that a replacement of `path` replaces: the target of a symbolic
+// link (so the link stays a link), `path` itself otherwise.
+std::string ReplacementTarget(const std::string& path);
+
 // Creates a new, empty file beside `path` for a replacement that the caller
 // writes and renames itself (a download, say); returns its descriptor, open
 // for writing, and sets `tempPath`. O_EXCL never reuses somebody else's file,

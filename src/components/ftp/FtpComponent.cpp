@@ -60,8 +60,9 @@ private:
 
 } // namespace
 
-FtpComponent::FtpComponent(int port)
-    : m_port(port) {
+FtpComponent::FtpComponent(int port, std::shared_ptr<ServerHabitsBook> habits)
+    : m_habits(habits ? std::move(habits) : std::make_shared<ServerHabitsBook>())
+    , m_port(port) {
     using Ids = CFtpClient::DispIds;
     m_table.Put(Ids::kTransferAction, [this](int16_t action) { Transfer(action); });
     m_table.Put(Ids::kOptionFlag, [this](bool passive) { m_passive = passive; });
@@ -80,7 +81,9 @@ FtpComponent::FtpComponent(int port)
     m_table.Method(Ids::kDeleteFile, [this](std::string remote) { return DeleteFile(remote); });
 }
 
-FtpComponent::~FtpComponent() = default;
+FtpComponent::~FtpComponent() {
+    m_session.Abort();
+}
 
 Variant FtpComponent::Invoke(DispId id, CallKind kind, std::span<const Variant> args) {
     BusyGuard guard(m_busy);
@@ -93,27 +96,32 @@ Variant FtpComponent::Invoke(DispId id, CallKind kind, std::span<const Variant> 
 }
 
 void FtpComponent::RunQuiet(const std::function<void()>& work) {
-    m_wait.Run([&](const LiveWait::Post&) { work(); });
+    m_wait.Run([&](const LiveWait::Post&) { work(); }, [this] { m_session.Abort(); });
 }
 
 void FtpComponent::RunTransfer(const std::function<void(const FtpProgress&)>& work) {
     m_lastPercent = -1;
     FireProgress(0, 0, 0);
     try {
-        m_wait.Run([&](const LiveWait::Post& post) {
-            int shown = 0; // worker side: only changes travel
-            const FtpProgress progress = [&](int64_t done, int64_t total) {
-                if (total <= 0)
-                    return;
-                const int percent = static_cast<int>(std::min<int64_t>(done * 100 / total, 100));
-                if (percent <= shown)
-                    return;
-                shown = percent;
-                const int32_t d = Clamp32(done), t = Clamp32(total);
-                post([this, d, t, percent] { FireProgress(d, t, static_cast<int16_t>(percent)); });
-            };
-            work(progress);
-        });
+        m_wait.Run(
+            [&](const LiveWait::Post& post) {
+                int shown = 0; // worker side: only changes travel
+                const FtpProgress progress = [&](int64_t done, int64_t total) {
+                    if (total <= 0)
+                        return;
+                    const int percent =
+                        static_cast<int>(std::min<int64_t>(done * 100 / total, 100));
+                    if (percent <= shown)
+                        return;
+                    shown = percent;
+                    const int32_t d = Clamp32(done), t = Clamp32(total);
+                    post([this, d, t, percent] {
+                        FireProgress(d, t, static_cast<int16_t>(percent));
+                    });
+                };
+                work(progress);
+            },
+            [this] { m_session.Abort(); });
     } catch (...) {
         // The host's display resets at 100; a failed transfer must not leave
         // it standing half-way. The failure itself is raised.
@@ -137,14 +145,13 @@ int16_t FtpComponent::Connect() {
     if (m_host.empty())
         throw ComponentError(ComponentError::Failed, "no host name to connect to");
     const FtpEndpoint endpoint{m_host, m_port, m_passive, m_timeoutSeconds};
-    m_send.Reset();
+    m_send.UseHabits(m_habits->For(m_host, m_port));
     RunQuiet([&] { m_session.Connect(endpoint); });
     return 0;
 }
 
 int16_t FtpComponent::Disconnect() {
     RunQuiet([&] { m_session.Quit(); });
-    m_send.Reset();
     return 0;
 }
 
@@ -199,17 +206,21 @@ int16_t FtpComponent::DeleteFile(const std::string& remote) {
     }
     if (!m_session.hasEndpoint())
         return CURLE_COULDNT_CONNECT;
-    long reply = 0;
+    FtpReply reply;
     try {
-        RunQuiet([&] { reply = m_session.Command({"DELE " + remote}); });
+        RunQuiet([&] { reply = m_session.Command("DELE " + remote); });
     } catch (const FtpError& e) {
         return StatusOf(e);
     }
-    if (reply >= 200 && reply < 300)
+    if (reply.positive())
         return 0;
-    return static_cast<int16_t>(reply > 0 ? reply : 1);
+    return static_cast<int16_t>(reply.code > 0 ? reply.code : 1);
 }
 
 void RegisterFtpComponent(ComponentRegistry& registry) {
-    registry.Register(ClassIds::FtpClient, [] { return std::make_unique<FtpComponent>(); });
+    // What the servers of a run allow is learnt once for the run.
+    auto habits = std::make_shared<ServerHabitsBook>();
+    registry.Register(ClassIds::FtpClient, [habits] {
+        return std::make_unique<FtpComponent>(FtpComponent::kDefaultPort, habits);
+    });
 }

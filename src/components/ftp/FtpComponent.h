@@ -4,6 +4,7 @@
 #include "components/DispatchTable.h"
 #include "components/ftp/FtpSession.h"
 #include "components/ftp/LiveWait.h"
+#include "components/ftp/ServerHabits.h"
 #include "components/ftp/WholeSend.h"
 
 #include <QObject>
@@ -23,14 +24,18 @@ class ComponentRegistry;
 //
 // OptionValue is the timeout in seconds (60 unless set; 0 or less means 60):
 // it bounds the connect, each wait for a reply and any stretch of a transfer
-// in which no byte moves. OptionFlag selects passive mode (the default).
-// Sends land whole (see WholeSend). Remote names are bare names: a name with
-// a "/", a line break or a NUL is refused. Local names are paths, relative
-// ones to the current folder.
+// in which no byte moves; Disconnect waits no longer either. OptionFlag
+// selects passive mode (the default). Sends land whole (see WholeSend), and
+// what a server allows is remembered for its host in `habits`, which the
+// components of a run share. Remote names are bare names: a name with a
+// "/", a line break or a NUL is refused. Local names are paths, relative
+// ones to the current folder. A request to close the window while a call
+// waits cancels the call (see LiveWait).
 class FtpComponent : public Component {
 public:
     // The port is the program's FTP port; tests point it at their own server.
-    explicit FtpComponent(int port = kDefaultPort);
+    explicit FtpComponent(int port = kDefaultPort,
+                          std::shared_ptr<ServerHabitsBook> habits = nullptr);
     ~FtpComponent() override;
 
     Variant Invoke(DispId id, CallKind kind, std::span<const Variant> args) override;
@@ -57,9 +62,11 @@ private:
 
     DispatchTable m_table;
     QObject m_context;
-    LiveWait m_wait{&m_context};
+    std::shared_ptr<ServerHabitsBook> m_habits;
+    // The worker (in m_wait) uses the session: it goes first.
     FtpSession m_session;
     WholeSend m_send{m_session};
+    LiveWait m_wait{&m_context};
 
     int m_port;
     std::string m_host;

@@ -1,24 +1,25 @@
 #include "components/ftp/FtpSession.h"
 
+#include "components/ftp/SameContent.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
+#include <linux/sockios.h>
 #include <memory>
 #include <poll.h>
-#include <sys/select.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ReplyWatchdog::Clock;
 
 // curl_global_init is not thread-safe; run it once, before any handle.
 struct CurlGlobal {
@@ -55,35 +56,30 @@ bool SocketAlive(int fd) {
     const int n = ::poll(&p, 1, 0);
     if (n < 0)
         return errno == EINTR;
-    if (n == 0)
-        return true;
-    return false;
+    return n == 0;
 }
 
-// Whether two regular files hold the same bytes. Any doubt says no.
-bool SameContent(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
-        !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
-        return false;
-    File fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
-    if (!fa || !fb)
-        return false;
-    std::vector<char> ba(65536), bb(65536);
-    for (;;) {
-        const size_t na = std::fread(ba.data(), 1, ba.size(), fa.get());
-        const size_t nb = std::fread(bb.data(), 1, bb.size(), fb.get());
-        if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0)
-            return false;
-        if (na < ba.size())
-            return std::feof(fa.get()) && std::feof(fb.get()) && !std::ferror(fa.get()) &&
-                   !std::ferror(fb.get());
-    }
+// Bytes written to a TCP socket that the other side has not acknowledged.
+int64_t Unacknowledged(int fd) {
+    int queued = 0;
+    if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+        return 0;
+    return queued;
 }
 
-// Whether libcurl waits on any socket for the transfer to go on. (Sockets
-// beyond FD_SETSIZE do not show; the caller bounds what it does on "no".)
+// The kernel takes a whole picture into an unbounded send buffer at once, so
+// libcurl's count of bytes handed over reaches the end at the start. A
+// bounded buffer keeps libcurl's own loop (and its count) close to the line;
+// what is still unacknowledged in it is subtracted from the count. 64 KiB
+// (the kernel doubles the figure) still fills a 20 ms link.
+constexpr int kUploadSendBuffer = 32 * 1024;
+
+// libcurl 7.88 at times returns from a step with nothing to wait on: after
+// the reply to EPSV it opens the data connection only on the next call. A
+// poll would then idle until its timeout, so the step is continued at once,
+// a few times in a row at most.
+constexpr int kMaxKicks = 4;
+
 bool WaitsOnSocket(CURLM* multi) {
     fd_set read, write, except;
     FD_ZERO(&read);
@@ -92,8 +88,6 @@ bool WaitsOnSocket(CURLM* multi) {
     int maxFd = -1;
     return curl_multi_fdset(multi, &read, &write, &except, &maxFd) == CURLM_OK && maxFd >= 0;
 }
-
-constexpr int kMaxKicks = 4;
 
 } // namespace
 
@@ -137,10 +131,12 @@ void FtpSession::Prepare(const std::string& path) {
     curl_easy_reset(m_easy);
     m_errorText[0] = '\0';
     const long timeout = m_endpoint.timeoutSeconds > 0 ? m_endpoint.timeoutSeconds : 60;
+    m_watchdog = ReplyWatchdog(std::chrono::seconds(timeout));
     curl_easy_setopt(m_easy, CURLOPT_URL, Url(path).c_str());
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, timeout);
+    // libcurl's own bound on each reply; the watchdog bounds the rest.
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
     // The default (118 s) silently swaps an idle connection for a new one.
     curl_easy_setopt(m_easy, CURLOPT_MAXAGE_CONN, 365L * 24 * 3600);
@@ -149,29 +145,91 @@ void FtpSession::Prepare(const std::string& path) {
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &FtpSession::OnProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    // For FTP, libcurl hands every line the server answers to the header
+    // function: each is a sign of life, and the last ones are the replies.
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &FtpSession::OnReplyLine);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &FtpSession::OnCloseSocket);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
+}
+
+int FtpSession::OnSocket(void* self, int fd, int /*purpose*/) {
+    // Every socket opened during an upload, once the control connection
+    // exists, is its data connection (passive or active).
+    auto* s = static_cast<FtpSession*>(self);
+    s->m_dataSocket = fd;
+    const int size = kUploadSendBuffer;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    return CURL_SOCKOPT_OK;
+}
+
+// libcurl closes an upload's data connection once it has handed over the
+// last byte, long before a slow server has them all. Shutting down only the
+// sending side ends the upload for the server just the same, and keeps the
+// socket to count what is still on its way; the upload closes it when it
+// ends. (A connection keeps the close function it was made with, so the
+// session sets it for every operation.)
+int FtpSession::OnCloseSocket(void* self, curl_socket_t fd) {
+    auto* s = static_cast<FtpSession*>(self);
+    if (static_cast<int>(fd) == s->m_dataSocket && !s->m_dataSocketKept) {
+        s->m_dataSocketKept = true;
+        return ::shutdown(fd, SHUT_WR) == 0 || errno == ENOTCONN ? 0 : 1;
+    }
+    return ::close(fd);
+}
+
+int64_t FtpSession::BytesArrived(int64_t dlnow, int64_t ulnow) const {
+    if (ulnow > 0)
+        return std::max<int64_t>(0, ulnow - Unacknowledged(m_dataSocket));
+    return dlnow;
 }
 
 int FtpSession::OnProgress(void* self, int64_t dltotal, int64_t dlnow, int64_t ultotal,
                            int64_t ulnow) {
     auto* s = static_cast<FtpSession*>(self);
-    s->m_bytesMoved = dlnow + ulnow;
-    if (s->m_progress && *s->m_progress)
-        (*s->m_progress)(dlnow + ulnow, dltotal + ultotal);
-    return s->m_abort ? 1 : 0;
+    const auto now = Clock::now();
+    const int64_t arrived = s->BytesArrived(dlnow, ulnow);
+    if (arrived != s->m_arrived) {
+        s->m_arrived = arrived;
+        s->m_watchdog.Heard(now);
+        if (s->m_progress && *s->m_progress)
+            (*s->m_progress)(arrived, dltotal + ultotal);
+    }
+    // libcurl waits for some replies in loops of its own (the one after an
+    // upload, for one); this is where they look at the watchdog.
+    return s->m_abort || s->m_watchdog.Expired(now) ? 1 : 0;
+}
+
+size_t FtpSession::OnReplyLine(char* data, size_t size, size_t count, void* self) {
+    auto* s = static_cast<FtpSession*>(self);
+    const size_t n = size * count;
+    s->m_watchdog.Heard(Clock::now());
+    // "213 1234\r\n" ends a reply; "213-..." lines continue it. libcurl adds
+    // lines of its own (such as "Content-Length: 5") that have no code.
+    const std::string_view line(data, n);
+    if (line.size() >= 4 && line[3] == ' ' && std::isdigit(static_cast<unsigned char>(line[0])) &&
+        std::isdigit(static_cast<unsigned char>(line[1])) &&
+        std::isdigit(static_cast<unsigned char>(line[2]))) {
+        std::string text(line.substr(4));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        s->m_replies.push_back({std::stol(std::string(line.substr(0, 3))), std::move(text)});
+    }
+    return n;
 }
 
 FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
+    if (m_abort) // the program is closing: say nothing more to the server
+        return {CURLE_ABORTED_BY_CALLBACK, 0, false};
     m_progress = &progress;
-    m_bytesMoved = 0;
+    m_arrived = 0;
+    m_replies.clear();
     Outcome outcome;
-    const auto limit =
-        std::chrono::seconds(m_endpoint.timeoutSeconds > 0 ? m_endpoint.timeoutSeconds : 60);
-    auto lastMove = Clock::now();
-    int64_t lastBytes = 0;
     bool stopped = false;
     int forced = CURLE_OK;
     int idleWait = 1;
     int kicks = 0;
+    m_watchdog.Start(Clock::now());
 
     curl_multi_add_handle(m_multi, m_easy);
     for (;;) {
@@ -184,14 +242,7 @@ FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
         if (!running)
             break;
         const auto now = Clock::now();
-        if (m_bytesMoved != lastBytes) {
-            lastBytes = m_bytesMoved;
-            lastMove = now;
-        }
-        // libcurl's own low-speed limit is late by seconds and sleeps through
-        // the connect; this bounds every quiet stretch exactly.
-        if (now - lastMove >= limit) {
-            outcome.timedOut = true;
+        if (m_watchdog.Expired(now)) {
             stopped = true;
             forced = CURLE_OPERATION_TIMEDOUT;
             break;
@@ -201,22 +252,16 @@ FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
             forced = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        // libcurl 7.88 at times returns with a step half taken and no socket
-        // to wait on: after a passive-mode reply it opens the data connection
-        // only on the next call. A poll would idle until its timeout, so the
-        // step is continued at once (a few times in a row at most, should
-        // libcurl have nothing to wait on for another reason).
         if (kicks < kMaxKicks && !WaitsOnSocket(m_multi)) {
             ++kicks;
             continue;
         }
         kicks = 0;
         // libcurl 7.88 sometimes waits on a socket that will not wake it (a
-        // reply it has already buffered), so quiet polls start short and
-        // lengthen while nothing happens.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(limit - (now - lastMove));
-        const int wait = static_cast<int>(std::min<int64_t>(left.count() + 1, idleWait));
+        // reply it has already read into its buffer), so quiet polls start
+        // short and lengthen while nothing happens.
+        const int wait =
+            static_cast<int>(std::min<int64_t>(m_watchdog.Left(now).count() + 1, idleWait));
         int ready = 0;
         curl_multi_poll(m_multi, nullptr, 0, wait, &ready);
         idleWait = ready ? 1 : std::min(idleWait * 2, 250);
@@ -227,21 +272,27 @@ FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
     while (CURLMsg* msg = curl_multi_info_read(m_multi, &queued))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy && !stopped)
             outcome.code = msg->data.result;
+    // A wait that libcurl ran itself ends through the progress function.
+    if (outcome.code == CURLE_ABORTED_BY_CALLBACK && !m_abort)
+        outcome.code = CURLE_OPERATION_TIMEDOUT;
     if (outcome.code == CURLE_OPERATION_TIMEDOUT)
         outcome.timedOut = true;
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &outcome.reply);
 
     // The control socket stays valid while the connection sits in the
-    // multi handle's cache; curl reports CURL_SOCKET_BAD once it is gone.
+    // multi handle's cache; libcurl reports CURL_SOCKET_BAD once it is gone.
     curl_socket_t sock = CURL_SOCKET_BAD;
     if (stopped || curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK)
         sock = CURL_SOCKET_BAD;
     m_socket = sock == CURL_SOCKET_BAD ? -1 : static_cast<int>(sock);
     // Removing a handle in mid-transfer closes its connection without a word.
     curl_multi_remove_handle(m_multi, m_easy);
-    if (stopped)
-        m_socket = -1;
     m_progress = nullptr;
+    // A wait that was given up leaves a reply on its way, which would answer
+    // the next command: the connection is of no further use. The next
+    // operation opens a new one.
+    if (stopped || outcome.timedOut || outcome.code == CURLE_ABORTED_BY_CALLBACK)
+        CloseConnection();
     return outcome;
 }
 
@@ -249,7 +300,9 @@ void FtpSession::RaiseIfFailed(const Outcome& outcome, const std::string& what) 
     if (outcome.code == CURLE_OK)
         return;
     std::string text = what + ": ";
-    if (outcome.timedOut)
+    if (outcome.code == CURLE_ABORTED_BY_CALLBACK)
+        text += "cancelled";
+    else if (outcome.timedOut)
         text += "no answer within " + std::to_string(m_endpoint.timeoutSeconds) + " s";
     else
         text += m_errorText[0] ? m_errorText : curl_easy_strerror(CURLcode(outcome.code));
@@ -260,6 +313,7 @@ void FtpSession::RaiseIfFailed(const Outcome& outcome, const std::string& what) 
 
 void FtpSession::Connect(const FtpEndpoint& endpoint) {
     Drop();
+    m_abort = false;
     m_endpoint = endpoint;
     // A bodiless request on the root logs in; the connection then stays in
     // the cache. CURLOPT_CONNECT_ONLY would not leave a usable FTP session.
@@ -282,12 +336,12 @@ bool FtpSession::IsConnected() const {
 }
 
 void FtpSession::Quit() {
-    if (!IsConnected()) {
+    if (!IsConnected() || m_abort) {
         Drop();
         return;
     }
-    // libcurl says QUIT when it closes a connection that is not reused; the
-    // wait for the reply is bounded by this handle's reply timeout.
+    // libcurl says QUIT when it closes a connection that is not reused, and
+    // waits for the reply within this handle's reply timeout.
     Prepare("");
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
@@ -295,26 +349,33 @@ void FtpSession::Quit() {
     Drop();
 }
 
-void FtpSession::Drop() {
+void FtpSession::CloseConnection() {
     // Shut the socket first: libcurl would otherwise say QUIT while it cleans
-    // up, and wait for the reply with its own two-minute default.
+    // up, and wait for the reply with its own two-minute default, on a
+    // handle of its own that neither the watchdog nor Abort reaches.
     if (m_socket >= 0 && SocketAlive(m_socket))
         ::shutdown(m_socket, SHUT_RDWR);
     m_socket = -1;
-    m_localAddress.clear();
     if (m_multi)
         curl_multi_cleanup(m_multi);
     m_multi = curl_multi_init();
+}
+
+void FtpSession::Drop() {
+    CloseConnection();
+    m_localAddress.clear();
     m_endpoint.host.clear();
 }
 
 void FtpSession::Fetch(const std::string& remote, const std::string& localPath,
                        const FtpProgress& progress) {
     RequireEndpoint();
+    // A local file kept elsewhere through a link stays linked.
+    const std::string target = AtomicFile::ReplacementTarget(localPath);
     std::string temp;
     int fd = -1;
     try {
-        fd = AtomicFile::CreateBeside(localPath, localPath, temp);
+        fd = AtomicFile::CreateBeside(target, localPath, temp);
     } catch (const FileError& e) {
         throw FtpError(std::string("cannot write ") + e.what(), CURLE_WRITE_ERROR, 0, false);
     }
@@ -336,9 +397,9 @@ void FtpSession::Fetch(const std::string& remote, const std::string& localPath,
         // Most fetches bring what is already there (the settings that the
         // server sends every pass). Replacing an equal file only costs the
         // disk a new copy, and the file system a flush of it.
-        if (SameContent(temp, localPath))
+        if (SameContent(temp, target))
             ::unlink(temp.c_str());
-        else if (std::rename(temp.c_str(), localPath.c_str()) != 0)
+        else if (std::rename(temp.c_str(), target.c_str()) != 0)
             outcome.code = CURLE_WRITE_ERROR;
     }
     if (outcome.code != CURLE_OK) {
@@ -359,16 +420,28 @@ void FtpSession::Store(const std::string& remote, const std::string& localPath,
     curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(m_easy, CURLOPT_READDATA, file.get());
     curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(info.st_size));
+    // The reply after the last byte comes when a slow server has taken the
+    // rest of the file, which can take longer than one timeout: the
+    // watchdog, which sees the bytes arrive, bounds that wait instead.
+    curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 0L);
+    m_dataSocket = -1;
+    m_dataSocketKept = false;
+    curl_easy_setopt(m_easy, CURLOPT_SOCKOPTFUNCTION, &FtpSession::OnSocket);
+    curl_easy_setopt(m_easy, CURLOPT_SOCKOPTDATA, this);
     const Outcome outcome = Run(progress);
+    if (m_dataSocketKept)
+        ::close(m_dataSocket);
+    m_dataSocket = -1;
+    m_dataSocketKept = false;
     RaiseIfFailed(outcome, "cannot send " + localPath + " as " + remote);
 }
 
-long FtpSession::Command(const std::vector<std::string>& commands) {
+std::vector<FtpReply> FtpSession::Commands(const std::vector<std::string>& commands) {
     RequireEndpoint();
     Prepare("");
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
-    // A failing quote command would drop the connection; with "*" curl goes
-    // on and the reply code tells the outcome.
+    // A failing quote command would drop the connection; with "*" libcurl
+    // goes on, and each reply tells its command's outcome.
     curl_slist* list = nullptr;
     for (const std::string& c : commands)
         list = curl_slist_append(list, ("*" + c).c_str());
@@ -377,5 +450,8 @@ long FtpSession::Command(const std::vector<std::string>& commands) {
     curl_slist_free_all(list);
     RaiseIfFailed(outcome,
                   "command " + (commands.empty() ? std::string() : commands.back()) + " failed");
-    return outcome.reply;
+    // The commands are the last thing said on the connection.
+    if (m_replies.size() < commands.size())
+        throw FtpError("no reply to " + commands.back(), CURLE_RECV_ERROR, 0, false);
+    return {m_replies.end() - static_cast<long>(commands.size()), m_replies.end()};
 }

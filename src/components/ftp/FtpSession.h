@@ -1,32 +1,13 @@
 #pragma once
 
+#include "components/ftp/FtpCommands.h"
+#include "components/ftp/ReplyWatchdog.h"
+
 #include <atomic>
-#include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 typedef void CURL;
 typedef void CURLM;
-
-// What a failed FTP operation tells its caller.
-class FtpError : public std::runtime_error {
-public:
-    FtpError(const std::string& what, int curlCode, long replyCode, bool timedOut)
-        : std::runtime_error(what)
-        , m_curlCode(curlCode)
-        , m_replyCode(replyCode)
-        , m_timedOut(timedOut) {}
-    int curlCode() const { return m_curlCode; }
-    long replyCode() const { return m_replyCode; }
-    bool timedOut() const { return m_timedOut; }
-
-private:
-    int m_curlCode;
-    long m_replyCode;
-    bool m_timedOut;
-};
 
 struct FtpEndpoint {
     std::string host;
@@ -35,30 +16,15 @@ struct FtpEndpoint {
     int timeoutSeconds = 60;
 };
 
-// Bytes done and bytes expected (0 when not known) of the running transfer.
-using FtpProgress = std::function<void(int64_t done, int64_t total)>;
-
-// The FTP operations that a send is made of, so that the way a send lands
-// can be decided without a server.
-class IFtpCommands {
-public:
-    virtual ~IFtpCommands() = default;
-    // Raises FtpError when the file does not arrive whole.
-    virtual void Store(const std::string& remote, const std::string& localPath,
-                       const FtpProgress& progress) = 0;
-    // The reply code of the last of the commands (0: no reply). Raises
-    // FtpError only when the connection fails, not when the server says no.
-    virtual long Command(const std::vector<std::string>& commands) = 0;
-};
-
 // One FTP control connection on libcurl, logged in anonymously and kept
-// between operations. Every operation blocks its thread, and is bounded by
-// the endpoint's timeout: for the connect, for each reply, and for any
-// stretch in which no byte moves. One thread at a time.
+// between operations. Every operation blocks its thread. No wait lasts
+// longer than the endpoint's timeout: the connect, each reply, and each
+// stretch of a transfer in which no byte reaches the other side (see
+// ReplyWatchdog). One thread at a time; Abort from any thread.
 //
-// Each operation is driven by our own multi-handle loop: curl_easy_perform
-// in libcurl 7.88 sometimes idles a whole second per transfer. The kept
-// connection lives in the multi handle's cache between operations.
+// Each operation is driven by our own multi-handle loop, so that the watchdog
+// and Abort are looked at between libcurl's steps. The kept connection lives
+// in the multi handle's cache between operations.
 class FtpSession : public IFtpCommands {
 public:
     FtpSession();
@@ -71,23 +37,26 @@ public:
     // True while the control connection is open and the server has not
     // closed it or spoken out of turn. Does not block.
     bool IsConnected() const;
-    // Says QUIT and closes. Never raises.
+    // Says QUIT and closes, waiting one timeout at most. Never raises.
     void Quit();
     // Closes without a word: nothing can keep the caller waiting.
     void Drop();
     // Local address of the control connection; empty when not connected.
     const std::string& localAddress() const { return m_localAddress; }
     bool hasEndpoint() const { return !m_endpoint.host.empty(); }
+    const FtpEndpoint& endpoint() const { return m_endpoint; }
 
-    // Fetches into a file beside `localPath` and renames it into place, so a
-    // failed fetch leaves the previous local file as it was.
+    // Fetches into a file beside `localPath` (beside the file a link points
+    // to) and renames it into place, so a failed fetch leaves the previous
+    // local file as it was.
     void Fetch(const std::string& remote, const std::string& localPath,
                const FtpProgress& progress);
     void Store(const std::string& remote, const std::string& localPath,
                const FtpProgress& progress) override;
-    long Command(const std::vector<std::string>& commands) override;
+    std::vector<FtpReply> Commands(const std::vector<std::string>& commands) override;
 
-    // Makes the running operation (if any) give up at once; for teardown.
+    // Makes the running operation give up at once (it raises, and the
+    // connection is dropped). Sticky until the next Connect.
     void Abort() { m_abort = true; }
 
 private:
@@ -98,12 +67,19 @@ private:
     };
 
     void Prepare(const std::string& path);
+    // Closes the connection but keeps the endpoint: the next operation
+    // connects anew.
+    void CloseConnection();
     Outcome Run(const FtpProgress& progress);
     void RaiseIfFailed(const Outcome& outcome, const std::string& what) const;
     void RequireEndpoint() const;
     std::string Url(const std::string& path) const;
+    int64_t BytesArrived(int64_t dlnow, int64_t ulnow) const;
     static int OnProgress(void* self, int64_t dltotal, int64_t dlnow, int64_t ultotal,
                           int64_t ulnow);
+    static size_t OnReplyLine(char* data, size_t size, size_t count, void* self);
+    static int OnSocket(void* self, int fd, int purpose);
+    static int OnCloseSocket(void* self, int fd);
 
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
@@ -113,7 +89,11 @@ private:
     char m_errorText[256] = {};
     std::atomic<bool> m_abort{false};
 
-    // Progress of the running operation, touched only by its thread.
+    // State of the running operation, touched only by its thread.
+    ReplyWatchdog m_watchdog{std::chrono::seconds(60)};
     const FtpProgress* m_progress = nullptr;
-    int64_t m_bytesMoved = 0;
+    int64_t m_arrived = 0;
+    int m_dataSocket = -1;         // the running upload's data connection
+    bool m_dataSocketKept = false; // libcurl is done with it; closed by Store
+    std::vector<FtpReply> m_replies;
 };

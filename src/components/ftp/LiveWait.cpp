@@ -1,11 +1,96 @@
 #include "components/ftp/LiveWait.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+namespace {
+
+LiveWait::CloseRequestTest& CloseRequests() {
+    static LiveWait::CloseRequestTest test;
+    return test;
+}
+
+enum class Input { None, Held, Dropped };
+
+Input KindOf(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::InputMethod:
+        return Input::Held;
+    case QEvent::MouseMove:
+    case QEvent::TabletMove:
+        return Input::Dropped; // a move means nothing once it is late
+    default:
+        return Input::None;
+    }
+}
+
+} // namespace
+
+// Holds user input back while a call waits (as a loop that excludes user
+// input would), but looks at it first, so a close request gets through.
+class LiveWait::InputHold : public QObject {
+public:
+    explicit InputHold(std::function<void()> cancel)
+        : m_cancel(std::move(cancel)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputHold() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto& [receiver, event] : m_held)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const CloseRequestTest& closing = CloseRequests();
+        if (closing && closing(receiver, event)) {
+            if (m_cancel && !m_cancelled)
+                m_cancel();
+            m_cancelled = true;
+            return false;
+        }
+        switch (KindOf(event->type())) {
+        case Input::None:
+            return false;
+        case Input::Held:
+            m_held.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+            return true;
+        case Input::Dropped:
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_cancel;
+    bool m_cancelled = false;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+void LiveWait::SetCloseRequestTest(CloseRequestTest test) {
+    CloseRequests() = std::move(test);
+}
 
 LiveWait::~LiveWait() {
     if (!m_worker.joinable())
@@ -39,7 +124,8 @@ void LiveWait::WaitUntilDone() {
     m_changed.wait(lock, [this] { return !m_running; });
 }
 
-void LiveWait::Run(const std::function<void(const Post&)>& work) {
+void LiveWait::Run(const std::function<void(const Post&)>& work,
+                   const std::function<void()>& cancel) {
     if (!QCoreApplication::instance() || QThread::currentThread() != m_context->thread()) {
         work([](std::function<void()> f) { f(); });
         return;
@@ -99,7 +185,8 @@ void LiveWait::Run(const std::function<void(const Post&)>& work) {
             LiveWait* self;
             ~Finish() { self->WaitUntilDone(); }
         } finish{this};
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        InputHold hold(cancel);
+        loop.exec();
     }
     if (error)
         std::rethrow_exception(error);

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 // Runs blocking work on a worker thread while the calling thread waits in a
-// local event loop that takes no user input: the call stays synchronous for
-// its caller, yet paint events, timers and posted notifications go on.
+// local event loop: the call stays synchronous for its caller, yet paint
+// events, timers and posted notifications go on. User input is held back and
+// delivered after the call, in order, except a request to close the window
+// (see SetCloseRequestTest): that one cancels the work and goes through at
+// once, so that closing the program never waits for a slow transfer.
 //
 // The worker is one long-lived thread, started by the first Run and joined
 // when the LiveWait goes: a transfer is a few round trips on a fast line, and
@@ -29,10 +33,19 @@ public:
 
     // Returns when `work` has returned; passes on what it raised. One call at
     // a time: a Run from inside another (from a posted function) raises
-    // std::logic_error.
-    void Run(const std::function<void(const Post&)>& work);
+    // std::logic_error. `cancel`, called on this thread, makes the work
+    // give up soon.
+    void Run(const std::function<void(const Post&)>& work,
+             const std::function<void()>& cancel = {});
+
+    // Which events, arriving while a call waits, ask to close the program.
+    // The window sets it for the time it lives; none by default.
+    using CloseRequestTest = std::function<bool(QObject* receiver, QEvent* event)>;
+    static void SetCloseRequestTest(CloseRequestTest test);
 
 private:
+    class InputHold;
+
     void Serve();
     void WaitUntilDone();
 

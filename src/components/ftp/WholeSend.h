@@ -1,35 +1,57 @@
 #pragma once
 
-#include "components/ftp/FtpSession.h"
+#include "components/ftp/FtpCommands.h"
+#include "components/ftp/ServerHabits.h"
 
+#include <cstdint>
 #include <string>
 
-// Lands a send whole, so that a viewer of the page never sees half an image:
-// the file goes up under a temporary name and is then renamed into place.
-// A server that will not rename onto an existing file gets the old file
-// moved aside first (and deleted after). A server that does not rename at
-// all gets direct sends for the rest of the connection.
+// Lands a send whole, so that a viewer of the page never sees half an image
+// nor an old one reported as new, on every kind of server that takes a
+// plain upload:
+// - first choice: upload under a name of this send's own, then rename it
+//   into place; a server that will not rename onto an existing file gets the
+//   old file moved aside for the one rename (and deleted after);
+// - a server that refuses the temporary name, or renaming, gets the file
+//   under its final name, checked afterwards (SIZE, and MDTM where offered),
+//   since some servers store a colliding upload under another name and
+//   still answer 226; where it does not overwrite but deletes, the old file
+//   goes just before the upload.
+// What the server allows is kept in its ServerHabits. No temporary or
+// moved-aside file is left behind; when the server refuses to remove one,
+// the send raises and says so.
 class WholeSend {
 public:
     explicit WholeSend(IFtpCommands& ftp)
         : m_ftp(ftp) {}
 
-    // Raises FtpError when the file did not land. The previous remote file is
-    // then still in place, and the temporary file is removed where the
-    // server still answers.
+    // The server's habits, for the connection that follows.
+    void UseHabits(std::shared_ptr<ServerHabits> habits) { m_habits = std::move(habits); }
+    const ServerHabits& habits() const { return *m_habits; }
+
+    // Raises FtpError when the file did not land, with a text that names the
+    // cause ("the server refuses to replace 42.jpg"). The previous remote
+    // file is then still in place, unless the server could not replace it
+    // but deleted it.
     void Send(const std::string& localPath, const std::string& remote, const FtpProgress& progress);
 
-    // A new connection: try renaming again.
-    void Reset() { m_direct = false; }
-    bool direct() const { return m_direct; }
-
-    static std::string TempName(const std::string& remote) { return remote + ".part"; }
-    static std::string AsideName(const std::string& remote) { return remote + ".old"; }
+    // "42.jpg" becomes "42.part-1a2b3c4d.jpg": unique to one send, so no
+    // leftover of another run or client collides with it, and it keeps the
+    // extension, which servers that filter uploads by extension look at.
+    static std::string TempName(const std::string& remote, uint32_t token);
+    static std::string AsideName(const std::string& remote, uint32_t token);
 
 private:
-    bool Rename(const std::string& from, const std::string& to);
-    void Remove(const std::string& remote) noexcept;
+    bool SendThroughTemporaryName(const std::string& localPath, const std::string& remote,
+                                  const FtpProgress& progress);
+    bool MoveOldAsideAndRename(const std::string& temp, const std::string& remote, uint32_t token);
+    void SendDirect(const std::string& localPath, const std::string& remote,
+                    const FtpProgress& progress);
+    void Remove(const std::string& name, const std::string& what);
+    void TryRemove(const std::string& name) noexcept;
 
     IFtpCommands& m_ftp;
-    bool m_direct = false;
+    std::shared_ptr<ServerHabits> m_habits = std::make_shared<ServerHabits>();
+    std::string m_stray; // a file of this send that the server would not remove
+    bool m_temporaryNameRefused = false;
 };
