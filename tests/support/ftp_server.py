@@ -2,9 +2,10 @@
 """A small FTP server for tests, on pyftpdlib.
 
 Serves one folder to the anonymous user with read, write, rename and delete,
-on 127.0.0.1 and a free port (or --port). Prints "PORT <n>" on stdout once it accepts
-connections. Exits by itself when its parent process goes away or after
---lifetime seconds.
+on 127.0.0.1 and a port the kernel picks when it binds (or --port), so that no
+other server can take it in between. Prints "PORT <n>" on stdout once it
+accepts connections. Exits by itself when its parent process goes away or
+after --lifetime seconds.
 
 Faults are read from the file <control>/faults (one name a line) before each
 command, so a test can change them while a client stays connected:
@@ -18,6 +19,19 @@ command, so a test can change them while a client stays connected:
   stall-banner        a new connection never gets its 220 greeting
   stall-data          RETR/STOR open the data channel and then move nothing
   refuse-connections  (at start only) report a port on which nothing listens
+  refuse-login        PASS answers 530
+  hang-connect        (at start only) a port whose connections the server never
+                      accepts: the client's connect waits
+  slow-data           data moves at about 40 KB/s each way, through small
+                      socket buffers, so the client sees it arrive slowly
+  slow-replies S      every reply comes S seconds late (S a decimal number)
+  stop-answering      commands get no reply at all from now on
+  fail-epsv-data      EPSV is answered with a port on which nothing listens
+  allowed-names       uploads and renames only to plain "name.jpg", "name.log"
+                      or "name.ini" names (553 otherwise)
+  refuse-overwrite    STOR or RNTO onto an existing file answers 553
+  auto-rename         STOR onto an existing file stores it as "name.1" (the next
+                      free number) and answers 226
 
 Every command received is appended to <control>/commands.log, together with
 "CONNECT" and "DISCONNECT" lines for the control connections.
@@ -26,6 +40,7 @@ Every command received is appended to <control>/commands.log, together with
 import argparse
 import logging
 import os
+import re
 import socket
 import sys
 import time
@@ -36,23 +51,59 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 CONTROL = None
-_faults_cache = {"mtime": None, "faults": frozenset()}
+_faults_cache = {"key": None, "faults": frozenset(), "args": {}}
 _log = None
+_unused_sockets = []
+ALLOWED_NAME = re.compile(r"^[A-Za-z0-9_-]+\.(jpg|log|ini)$")
+SLOW_RATE = 40 * 1024
 
 
 def faults():
+    """The active fault names. The file is replaced whole by a rename, so a
+    change always brings a new inode; the modification time alone can stay
+    the same for two quick writes."""
     path = os.path.join(CONTROL, "faults")
     try:
-        mtime = os.stat(path).st_mtime_ns
+        st = os.stat(path)
     except FileNotFoundError:
-        _faults_cache["mtime"] = None
-        _faults_cache["faults"] = frozenset()
+        _faults_cache.update(key=None, faults=frozenset(), args={})
         return _faults_cache["faults"]
-    if mtime != _faults_cache["mtime"]:
+    key = (st.st_ino, st.st_mtime_ns, st.st_size)
+    if key != _faults_cache["key"]:
+        names, args = set(), {}
         with open(path) as f:
-            _faults_cache["faults"] = frozenset(l.strip() for l in f if l.strip())
-        _faults_cache["mtime"] = mtime
+            for line in f:
+                words = line.split()
+                if words:
+                    names.add(words[0])
+                    args[words[0]] = words[1:]
+        _faults_cache.update(key=key, faults=frozenset(names), args=args)
     return _faults_cache["faults"]
+
+
+def fault_arg(name, default):
+    faults()
+    try:
+        return float(_faults_cache["args"][name][0])
+    except (KeyError, IndexError, ValueError):
+        return default
+
+
+def unused_port(listen):
+    """A port of our own that takes no connection: bound and never listening
+    (refused), or listening with a backlog that is never accepted (hangs)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind(("127.0.0.1", 0))
+    if listen:
+        s.listen(0)
+        # Fill the backlog, so that later connects wait for ever.
+        for _ in range(4):
+            c = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            c.setblocking(False)
+            c.connect_ex(s.getsockname())
+            _unused_sockets.append(c)
+    _unused_sockets.append(s)
+    return s.getsockname()[1]
 
 
 def log(line):
@@ -61,14 +112,46 @@ def log(line):
 
 
 class FaultyDTPHandler(DTPHandler):
-    """Drops everything after half of a chunk has moved, when told to."""
+    """Drops everything after half of a chunk has moved, stalls, or moves
+    data slowly, when told to."""
+
+    def __init__(self, sock, cmd_channel):
+        DTPHandler.__init__(self, sock, cmd_channel)
+        self._slow = "slow-data" in faults()
+        self._resume = None
+        if self._slow:
+            # Small steps with a pause after each: slow, but always moving.
+            self.ac_in_buffer_size = self.ac_out_buffer_size = 4096
+
+    def _pause(self, n):
+        self.del_channel()
+
+        def resume():
+            if not self._closed:
+                self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+        self._resume = self.ioloop.call_later(n / SLOW_RATE, resume, _errback=self.handle_error)
+
+    def recv(self, buffer_size):
+        chunk = DTPHandler.recv(self, buffer_size)
+        if self._slow and chunk:
+            self._pause(len(chunk))
+        return chunk
+
+    def close(self):
+        if self._resume is not None and not self._resume.cancelled:
+            self._resume.cancel()
+        DTPHandler.close(self)
 
     def send(self, data):
         if "drop-mid-transfer" in faults() and len(data) > 1:
             sent = DTPHandler.send(self, data[: len(data) // 2])
             self.cmd_channel.close()
             return sent
-        return DTPHandler.send(self, data)
+        sent = DTPHandler.send(self, data[:4096] if self._slow else data)
+        if self._slow and sent:
+            self._pause(sent)
+        return sent
 
     def handle_read(self):
         if "stall-data" in faults():
@@ -108,7 +191,38 @@ class FaultyHandler(FTPHandler):
 
     def pre_process_command(self, line, cmd, arg):
         log(line)
+        if "stop-answering" in faults():
+            return
+        delay = fault_arg("slow-replies", 0) if "slow-replies" in faults() else 0
+        if delay > 0:
+            self.ioloop.call_later(delay, self._answer_late, line, cmd, arg)
+            return
         FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def _answer_late(self, line, cmd, arg):
+        if not self._closed:
+            FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def _make_epasv(self, extmode=False):
+        if extmode and "fail-epsv-data" in faults():
+            self.respond("229 Entering extended passive mode (|||%d|)." % unused_port(False))
+            return
+        if "slow-data" in faults():
+            # A small receive window, so the client's data is acknowledged as
+            # slowly as it is read.
+            FTPHandler._make_epasv(self, extmode)
+            try:
+                self._dtp_acceptor.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            except Exception:
+                pass
+            return
+        FTPHandler._make_epasv(self, extmode)
+
+    def ftp_PASS(self, line):
+        if "refuse-login" in faults():
+            self.respond("530 Login refused.")
+            return
+        return FTPHandler.ftp_PASS(self, line)
 
     def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
         # A listing or a fetch: the data channel opens, nothing moves.
@@ -121,6 +235,18 @@ class FaultyHandler(FTPHandler):
         if "refuse-stor" in faults():
             self.respond("550 Storing refused.")
             return
+        if "allowed-names" in faults() and not ALLOWED_NAME.match(os.path.basename(file)):
+            self.respond("553 File name not allowed.")
+            return
+        if self.fs.lexists(file):
+            if "refuse-overwrite" in faults():
+                self.respond("553 File exists.")
+                return
+            if "auto-rename" in faults():
+                n = 1
+                while self.fs.lexists("%s.%d" % (file, n)):
+                    n += 1
+                file = "%s.%d" % (file, n)
         return FTPHandler.ftp_STOR(self, file, mode)
 
     def ftp_DELE(self, path):
@@ -136,19 +262,16 @@ class FaultyHandler(FTPHandler):
         return FTPHandler.ftp_RNFR(self, path)
 
     def ftp_RNTO(self, path):
-        if "refuse-rename-over" in faults() and self.fs.lexists(path):
+        if "allowed-names" in faults() and not ALLOWED_NAME.match(os.path.basename(path)):
+            self._rnfr = None
+            self.respond("553 File name not allowed.")
+            return
+        if ("refuse-rename-over" in faults() or "refuse-overwrite" in faults()) and \
+                self.fs.lexists(path):
             self._rnfr = None
             self.respond("550 Target exists.")
             return
         return FTPHandler.ftp_RNTO(self, path)
-
-
-def free_port():
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def main():
@@ -157,7 +280,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--control", required=True)
     parser.add_argument("--lifetime", type=float, default=600)
-    parser.add_argument("--port", type=int, default=0, help="0: a free port")
+    parser.add_argument("--port", type=int, default=0, help="0: the kernel picks one")
     args = parser.parse_args()
     CONTROL = args.control
     _log = open(os.path.join(CONTROL, "commands.log"), "a")
@@ -165,8 +288,8 @@ def main():
     parent = os.getppid()
     deadline = time.monotonic() + args.lifetime
 
-    if "refuse-connections" in faults():
-        port = free_port()
+    if "refuse-connections" in faults() or "hang-connect" in faults():
+        port = unused_port("hang-connect" in faults())
         print("PORT %d" % port, flush=True)
         while os.getppid() == parent and time.monotonic() < deadline:
             time.sleep(0.5)

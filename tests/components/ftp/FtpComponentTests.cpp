@@ -1,10 +1,14 @@
+#include "CorvalenConfig.h"
 #include "FtpTestSupport.h"
 #include "components/ClassIds.h"
 #include "components/ComponentError.h"
 #include "components/ComponentRegistry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
@@ -31,7 +35,7 @@ TEST(FtpComponentHosting, IsCreatedByItsClassId) {
     RegisterFtpComponent(registry);
     auto component = registry.Create(ClassIds::FtpClient);
     ASSERT_NE(dynamic_cast<FtpComponent*>(component.get()), nullptr);
-    EXPECT_EQ(static_cast<FtpComponent*>(component.get())->port(), FtpComponent::kDefaultPort);
+    EXPECT_EQ(static_cast<FtpComponent*>(component.get())->port(), CORVALEN_FTP_PORT);
     CFtpClient ftp(component.get());
     EXPECT_FALSE(ftp.GetConnected());
     EXPECT_EQ(ftp.GetIPAddress(), "");
@@ -168,6 +172,7 @@ TEST(FtpComponent, ProgressEndsAtHundredOnTheCallingThread) {
     FtpFixture f;
     f.Connect();
     f.Send("big.jpg", MakeJpeg(300000));
+    ASSERT_FALSE(f.events.percents.empty());
     EXPECT_EQ(f.events.percents.front(), 0);
     EXPECT_EQ(f.events.percents.back(), 100);
     EXPECT_TRUE(std::is_sorted(f.events.percents.begin(), f.events.percents.end()));
@@ -175,19 +180,59 @@ TEST(FtpComponent, ProgressEndsAtHundredOnTheCallingThread) {
 
     f.events.percents.clear();
     f.Fetch("big.jpg");
+    ASSERT_FALSE(f.events.percents.empty());
     EXPECT_EQ(f.events.percents.front(), 0);
     EXPECT_EQ(f.events.percents.back(), 100);
     EXPECT_THAT(f.events.percents, Each(Le(100)));
 
     f.events.percents.clear();
     EXPECT_EQ(f.ftp.GetFile("small", "big.jpg"), 0);
+    ASSERT_FALSE(f.events.percents.empty());
     EXPECT_EQ(f.events.percents.back(), 100);
+}
+
+// The kernel takes a whole picture at once; the bar follows what the server
+// has received instead, so on a slow line it moves during the upload (and
+// the transfer, longer than the timeout, goes on while bytes move).
+TEST(FtpComponent, ProgressFollowsTheServerOnASlowLine) {
+    FtpFixture f({FtpServer::Fault::SlowData}, 1);
+    f.Connect();
+    std::vector<std::chrono::steady_clock::time_point> when;
+    f.events.onEvent = [&] { when.push_back(std::chrono::steady_clock::now()); };
+    const auto start = std::chrono::steady_clock::now();
+    const std::string bytes(64000, 'j');
+    f.Send("slow.jpg", bytes);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(SameBytes(f.server.ReadFile("slow.jpg"), bytes));
+    EXPECT_GT(took, std::chrono::seconds(1)); // the line is slow: longer than the timeout
+    const auto& p = f.events.percents;
+    ASSERT_GE(p.size(), 4u);
+    EXPECT_EQ(p.back(), 100);
+    // Half-way in time, the bar is neither empty nor full.
+    int middle = -1;
+    for (size_t i = 0; i < when.size(); ++i)
+        if (when[i] - start <= took / 2)
+            middle = p[i];
+    EXPECT_GT(middle, 5);
+    EXPECT_LT(middle, 95);
+}
+
+TEST(FtpComponent, AFetchIntoALinkReplacesTheLinkedFile) {
+    FtpFixture f;
+    f.server.WriteFile("Corv2.ini", kIni);
+    QDir().mkdir("elsewhere");
+    f.dir.Write("elsewhere/Corv2.ini", "old");
+    ASSERT_TRUE(QFile::link("elsewhere/Corv2.ini", "Corv2.ini"));
+    f.Connect();
+    EXPECT_EQ(f.Fetch("Corv2.ini", "Corv2.ini"), kIni);
+    EXPECT_TRUE(QFileInfo("Corv2.ini").isSymLink());
+    EXPECT_EQ(f.dir.Read("elsewhere/Corv2.ini"), kIni);
+    EXPECT_THAT(LocalFiles(), ElementsAre("Corv2.ini"));
 }
 
 struct LocalCopy {
     const char* name;
     std::string local, remote;
-    bool kept; // the local file is the same file afterwards, not a new one
 };
 
 void PrintTo(const LocalCopy& c, std::ostream* os) {
@@ -196,44 +241,48 @@ void PrintTo(const LocalCopy& c, std::ostream* os) {
 
 class FetchOver : public ::testing::TestWithParam<LocalCopy> {};
 
-// The settings come every pass and seldom change: an equal file is left as it
-// is rather than written anew, and a different one is replaced whole.
+// A fetch over an existing local file leaves exactly the server's bytes,
+// whether they equal the old ones or differ anywhere.
 TEST_P(FetchOver, AnExistingLocalFile) {
     FtpFixture f;
     f.server.WriteFile("Corv2.ini", GetParam().remote);
     f.dir.Write("Corv2.ini", GetParam().local);
-    struct stat before {};
-    ASSERT_EQ(::stat("Corv2.ini", &before), 0);
     f.Connect();
     EXPECT_EQ(f.Fetch("Corv2.ini", "Corv2.ini"), GetParam().remote);
-    struct stat after {};
-    ASSERT_EQ(::stat("Corv2.ini", &after), 0);
-    EXPECT_EQ(after.st_ino == before.st_ino, GetParam().kept);
     EXPECT_THAT(LocalFiles(), ElementsAre("Corv2.ini"));
     EXPECT_EQ(f.events.percents.back(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ftp, FetchOver,
-    ::testing::Values(LocalCopy{"Equal", kIni, kIni, true},
-                      LocalCopy{"SameSizeOtherBytes", std::string(kIni.size(), 'x'), kIni, false},
-                      LocalCopy{"Longer", kIni + "Extra = 1\r\n", kIni, false},
-                      LocalCopy{"Shorter", kIni.substr(0, 10), kIni, false},
-                      LocalCopy{"EmptyOverBytes", kIni, "", false},
-                      LocalCopy{"LargeEqual", MakeJpeg(300000), MakeJpeg(300000), true},
+    ::testing::Values(LocalCopy{"Equal", kIni, kIni},
+                      LocalCopy{"SameSizeOtherBytes", std::string(kIni.size(), 'x'), kIni},
+                      LocalCopy{"Longer", kIni + "Extra = 1\r\n", kIni},
+                      LocalCopy{"Shorter", kIni.substr(0, 10), kIni},
+                      LocalCopy{"EmptyOverBytes", kIni, ""},
+                      LocalCopy{"LargeEqual", MakeJpeg(300000), MakeJpeg(300000)},
                       LocalCopy{"LargeDifferingAtTheEnd", MakeJpeg(300000) + "a",
-                                MakeJpeg(300000) + "b", false}),
+                                MakeJpeg(300000) + "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A viewer polling the page during a send sees the old image or the new one,
 // never part of one; checked from inside the transfer.
-class WholeSends : public ::testing::TestWithParam<FtpServer::Fault> {};
+struct ServerFaults {
+    const char* name;
+    std::vector<FtpServer::Fault> faults;
+};
+
+void PrintTo(const ServerFaults& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WholeSends : public ::testing::TestWithParam<ServerFaults> {};
 
 TEST_P(WholeSends, NeverShowAHalfWrittenFile) {
     FtpFixture f;
     const std::string oldJpeg = MakeJpeg(70000, 1), newJpeg = MakeJpeg(300000, 2);
     f.server.WriteFile("1.jpg", oldJpeg);
-    f.server.SetFaults({GetParam()});
+    f.server.SetFaults(GetParam().faults);
     f.Connect();
     int looks = 0;
     bool allWhole = true;
@@ -253,25 +302,32 @@ TEST_P(WholeSends, NeverShowAHalfWrittenFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ftp, WholeSends,
-                         ::testing::Values(FtpServer::Fault::RefuseDele,
-                                           FtpServer::Fault::RefuseRenameOver),
-                         [](const auto& info) {
-                             return info.param == FtpServer::Fault::RefuseDele
-                                        ? "PlainServer"
-                                        : "ServerRefusingRenameOntoExistingFile";
-                         });
+                         ::testing::Values(ServerFaults{"PlainServer", {}},
+                                           ServerFaults{"ServerRefusingDeletes",
+                                                        {FtpServer::Fault::RefuseDele}},
+                                           ServerFaults{"ServerRefusingRenameOntoExistingFile",
+                                                        {FtpServer::Fault::RefuseRenameOver}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FtpComponent, ServerWithoutRenameGetsDirectSendsForTheConnection) {
+// What a server refused is remembered for the host, past the connection.
+TEST(FtpComponent, AServerWithoutRenamingGetsDirectSendsFromThenOn) {
     FtpFixture f({FtpServer::Fault::RefuseRename});
-    f.server.WriteFile("1.jpg", "old");
+    f.server.WriteFile("1.jpg", "old", 3600);
     f.Connect();
     f.Send("1.jpg", "first");
+    f.ftp.Disconnect();
+    const size_t later = f.server.Commands().size();
+    f.Connect();
     f.Send("1.log", "second");
     EXPECT_EQ(f.server.ReadFile("1.jpg"), "first");
     EXPECT_EQ(f.server.ReadFile("1.log"), "second");
     EXPECT_EQ(f.server.Files(), (std::vector<std::string>{"1.jpg", "1.log"}));
-    EXPECT_THAT(f.server.Commands(), Contains("STOR 1.log"));
-    EXPECT_THAT(f.server.Commands(), Not(Contains("STOR 1.log.part")));
+    const auto commands = f.server.Commands();
+    std::vector<std::string> stores;
+    for (size_t i = later; i < commands.size(); ++i)
+        if (commands[i].starts_with("STOR") || commands[i].starts_with("RNFR"))
+            stores.push_back(commands[i]);
+    EXPECT_THAT(stores, ElementsAre("STOR 1.log"));
 }
 
 TEST(FtpComponent, ConnectedNoticesTheServerGoing) {

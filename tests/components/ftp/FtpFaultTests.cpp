@@ -2,7 +2,6 @@
 #include "components/ComponentError.h"
 
 #include <QDir>
-#include <chrono>
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
@@ -16,6 +15,7 @@ struct FaultCase {
     const char* name;
     Fault fault;
     Operation operation;
+    bool timesOut; // the failure is the timeout, not a refusal
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -23,8 +23,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 }
 
 // Each fault of a real server either raises or returns a non-zero status,
-// within the timeout, loses nothing on either side, leaves no connection
-// open and no temporary file behind, and the next pass works again.
+// as a timeout where the server went quiet (ctest's own limit catches a
+// hang), loses nothing on either side, leaves no connection open and no
+// temporary file behind, and the next pass works again.
 class ServerFaults : public ::testing::TestWithParam<FaultCase> {};
 
 constexpr int16_t kTimeout = 2;
@@ -32,11 +33,11 @@ constexpr int16_t kTimeout = 2;
 TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
     const FaultCase& c = GetParam();
     const bool atConnect = c.operation == Operation::Connect;
-    FtpFixture f(c.fault == Fault::RefuseConnections ? std::initializer_list<Fault>{c.fault}
-                                                     : std::initializer_list<Fault>{},
+    const bool atStart = c.fault == Fault::RefuseConnections || c.fault == Fault::HangConnect;
+    FtpFixture f(atStart ? std::initializer_list<Fault>{c.fault} : std::initializer_list<Fault>{},
                  kTimeout);
     const std::string oldJpeg = MakeJpeg(20000, 1), newJpeg = MakeJpeg(300000, 2);
-    f.server.WriteFile("1.jpg", oldJpeg);
+    f.server.WriteFile("1.jpg", oldJpeg, 3600);
     f.dir.Write("local.jpg", oldJpeg);
     f.dir.Write("new.jpg", newJpeg);
     if (atConnect)
@@ -46,42 +47,45 @@ TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
         f.server.SetFaults({c.fault});
     }
 
-    const auto start = std::chrono::steady_clock::now();
+    const ComponentError::Code expected =
+        c.timesOut ? ComponentError::Timeout : ComponentError::Failed;
+    auto raises = [&](auto&& call) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const ComponentError& e) {
+            EXPECT_EQ(e.code(), expected) << e.what();
+        }
+    };
     switch (c.operation) {
     case Operation::Connect:
-        try {
-            f.Connect();
-            FAIL() << "connect succeeded";
-        } catch (const ComponentError& e) {
-            if (c.fault == Fault::StallBanner) {
-                EXPECT_EQ(e.code(), ComponentError::Timeout) << e.what();
-            }
-        }
+        raises([&] { f.Connect(); });
         EXPECT_FALSE(f.ftp.GetConnected());
         EXPECT_EQ(f.ftp.GetIPAddress(), "");
         break;
     case Operation::Send:
         f.ftp.SetLocalFile("new.jpg");
         f.ftp.SetRemoteFile("1.jpg");
-        EXPECT_THROW(f.ftp.SetTransferAction(CFtpClient::kSend), ComponentError);
+        raises([&] { f.ftp.SetTransferAction(CFtpClient::kSend); });
         break;
     case Operation::Fetch:
         f.ftp.SetLocalFile("local.jpg");
         f.ftp.SetRemoteFile("1.jpg");
-        EXPECT_THROW(f.ftp.SetTransferAction(CFtpClient::kFetch), ComponentError);
+        raises([&] { f.ftp.SetTransferAction(CFtpClient::kFetch); });
         break;
-    case Operation::GetFile:
-        EXPECT_NE(f.ftp.GetFile("local.jpg", "1.jpg"), 0);
+    case Operation::GetFile: {
+        const int16_t status = f.ftp.GetFile("local.jpg", "1.jpg");
+        EXPECT_NE(status, 0);
+        if (c.timesOut)
+            EXPECT_EQ(status, 28) << "libcurl's timeout status";
         break;
+    }
     case Operation::DeleteFile:
         EXPECT_NE(f.ftp.DeleteFile("1.jpg"), 0);
         break;
     }
-    const auto took = std::chrono::steady_clock::now() - start;
-    // A generous bound: this guards against hangs, not for speed.
-    EXPECT_LT(took, std::chrono::seconds(2 * kTimeout + 3));
 
-    if (c.fault != Fault::RefuseConnections) {
+    if (!atStart) {
         EXPECT_TRUE(SameBytes(f.server.ReadFile("1.jpg"), oldJpeg));
         EXPECT_EQ(f.server.Files(), std::vector<std::string>{"1.jpg"});
     }
@@ -90,7 +94,7 @@ TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
               (QStringList{"local.jpg", "new.jpg"}));
     f.ftp.Disconnect();
     EXPECT_FALSE(f.ftp.GetConnected());
-    if (c.fault == Fault::RefuseConnections)
+    if (atStart)
         return;
     EXPECT_EQ(f.server.ConnectionsOpen(), 0);
 
@@ -107,16 +111,21 @@ TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ftp, ServerFaults,
-    ::testing::Values(FaultCase{"NothingListening", Fault::RefuseConnections, Operation::Connect},
-                      FaultCase{"SilentBanner", Fault::StallBanner, Operation::Connect},
-                      FaultCase{"StoreRefused", Fault::RefuseStor, Operation::Send},
-                      FaultCase{"DropDuringSend", Fault::DropMidTransfer, Operation::Send},
-                      FaultCase{"DropDuringFetch", Fault::DropMidTransfer, Operation::Fetch},
-                      FaultCase{"DropDuringGetFile", Fault::DropMidTransfer, Operation::GetFile},
-                      FaultCase{"StalledSend", Fault::StallData, Operation::Send},
-                      FaultCase{"StalledFetch", Fault::StallData, Operation::Fetch},
-                      FaultCase{"StalledGetFile", Fault::StallData, Operation::GetFile},
-                      FaultCase{"DeleteRefused", Fault::RefuseDele, Operation::DeleteFile}),
+    ::testing::Values(
+        FaultCase{"NothingListening", Fault::RefuseConnections, Operation::Connect, false},
+        FaultCase{"ConnectNeverAccepted", Fault::HangConnect, Operation::Connect, true},
+        FaultCase{"SilentBanner", Fault::StallBanner, Operation::Connect, true},
+        FaultCase{"LoginRefused", Fault::RefuseLogin, Operation::Connect, false},
+        FaultCase{"StoreRefused", Fault::RefuseStor, Operation::Send, false},
+        FaultCase{"DropDuringSend", Fault::DropMidTransfer, Operation::Send, false},
+        FaultCase{"DropDuringFetch", Fault::DropMidTransfer, Operation::Fetch, false},
+        FaultCase{"DropDuringGetFile", Fault::DropMidTransfer, Operation::GetFile, false},
+        FaultCase{"StalledSend", Fault::StallData, Operation::Send, true},
+        FaultCase{"StalledFetch", Fault::StallData, Operation::Fetch, true},
+        FaultCase{"StalledGetFile", Fault::StallData, Operation::GetFile, true},
+        FaultCase{"SilentDuringSend", Fault::StopAnswering, Operation::Send, true},
+        FaultCase{"SilentDuringDelete", Fault::StopAnswering, Operation::DeleteFile, true},
+        FaultCase{"DeleteRefused", Fault::RefuseDele, Operation::DeleteFile, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

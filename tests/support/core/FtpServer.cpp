@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +28,24 @@ const char* FaultName(FtpServer::Fault fault) {
         return "stall-data";
     case FtpServer::Fault::RefuseConnections:
         return "refuse-connections";
+    case FtpServer::Fault::RefuseLogin:
+        return "refuse-login";
+    case FtpServer::Fault::HangConnect:
+        return "hang-connect";
+    case FtpServer::Fault::SlowData:
+        return "slow-data";
+    case FtpServer::Fault::SlowReplies:
+        return "slow-replies";
+    case FtpServer::Fault::StopAnswering:
+        return "stop-answering";
+    case FtpServer::Fault::FailEpsvData:
+        return "fail-epsv-data";
+    case FtpServer::Fault::AllowedNamesOnly:
+        return "allowed-names";
+    case FtpServer::Fault::RefuseOverwrite:
+        return "refuse-overwrite";
+    case FtpServer::Fault::AutoRename:
+        return "auto-rename";
     }
     return "";
 }
@@ -93,37 +112,23 @@ std::string FtpServer::root() const {
 }
 
 void FtpServer::SetFaults(std::initializer_list<Fault> faults) {
+    SetFaults(std::vector<Fault>(faults));
+}
+
+void FtpServer::SetFaults(const std::vector<Fault>& faults) {
     std::string text;
-    for (Fault f : faults)
-        text += std::string(FaultName(f)) + "\n";
-    // Written beside and renamed, so the server never reads half a list.
+    for (Fault f : faults) {
+        text += FaultName(f);
+        if (f == Fault::SlowReplies)
+            text += " " + std::to_string(m_replyDelay);
+        text += "\n";
+    }
+    // Written beside and renamed over the old list in one step, so the
+    // server always finds a whole list, and every change as a new file.
     const QString path = m_dir.filePath("control/faults");
     WriteBytes(path + ".new", text);
-    QFile::remove(path);
-    QFile::rename(path + ".new", path);
-}
-
-void FtpServer::WriteFile(const std::string& name, const std::string& bytes) const {
-    WriteBytes(m_dir.filePath("root/" + QString::fromStdString(name)), bytes);
-}
-
-std::string FtpServer::ReadFile(const std::string& name) const {
-    QFile f(m_dir.filePath("root/" + QString::fromStdString(name)));
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no file " + name + " on the FTP server");
-    return f.readAll().toStdString();
-}
-
-bool FtpServer::HasFile(const std::string& name) const {
-    return QFile::exists(m_dir.filePath("root/" + QString::fromStdString(name)));
-}
-
-std::vector<std::string> FtpServer::Files() const {
-    std::vector<std::string> names;
-    for (const QString& n : QDir(m_dir.filePath("root")).entryList(QDir::Files | QDir::Hidden))
-        names.push_back(n.toStdString());
-    std::sort(names.begin(), names.end());
-    return names;
+    if (std::rename((path + ".new").toLocal8Bit().constData(), path.toLocal8Bit().constData()) != 0)
+        throw std::runtime_error("cannot replace the FTP server's faults");
 }
 
 std::vector<std::string> FtpServer::Commands() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServedFolder.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <initializer_list>
@@ -22,7 +24,7 @@
 //   server.SetFaults({FtpServer::Fault::StallData}); // from the next command on
 //
 // Faults make the server misbehave in one way each; see Fault.
-class FtpServer {
+class FtpServer : public ServedFolder {
 public:
     enum class Fault {
         RefuseStor,        // STOR answers 550, nothing is stored
@@ -33,6 +35,15 @@ public:
         StallBanner,       // new connections never get their greeting
         StallData,         // RETR/STOR open the data channel and move nothing
         RefuseConnections, // constructor only: port() is a port where nothing listens
+        RefuseLogin,       // PASS answers 530
+        HangConnect,       // constructor only: connects to port() wait for ever
+        SlowData,          // data moves at about 40 KB/s, and is acknowledged as slowly
+        SlowReplies,       // every reply comes late by SetReplyDelay (default 1 s)
+        StopAnswering,     // commands get no reply at all
+        FailEpsvData,      // EPSV answers with a port on which nothing listens
+        AllowedNamesOnly,  // uploads and renames only to plain "name.jpg/.log/.ini" (553)
+        RefuseOverwrite,   // STOR or RNTO onto an existing file answers 553
+        AutoRename,        // STOR onto an existing file lands as "name.1" with a 226
     };
 
     explicit FtpServer(std::initializer_list<Fault> faults = {});
@@ -43,24 +54,21 @@ public:
     FtpServer& operator=(const FtpServer&) = delete;
 
     static constexpr const char* kHost = "127.0.0.1";
-    int port() const { return m_port; }
+    int port() const override { return m_port; }
     // Absolute path of the folder the anonymous user sees as "/".
-    std::string root() const;
+    std::string root() const override;
 
     // Replaces the active faults; the server reads them before each command,
     // so they apply to connections that are already open.
     void SetFaults(std::initializer_list<Fault> faults);
-
-    // Files in the root folder, bypassing FTP.
-    void WriteFile(const std::string& name, const std::string& bytes) const;
-    std::string ReadFile(const std::string& name) const; // raises when missing
-    bool HasFile(const std::string& name) const;
-    std::vector<std::string> Files() const; // sorted names
+    void SetFaults(const std::vector<Fault>& faults);
+    // How late SlowReplies answers, from the next SetFaults on.
+    void SetReplyDelay(double seconds) { m_replyDelay = seconds; }
 
     // The command lines the server received so far, in order ("USER anonymous",
-    // "STOR 1234.jpg.part", ...), with "CONNECT" and "DISCONNECT" for each
-    // control connection.
-    std::vector<std::string> Commands() const;
+    // "STOR 1234.part-1a2b3c4d.jpg", ...), with "CONNECT" and "DISCONNECT" for
+    // each control connection.
+    std::vector<std::string> Commands() const override;
     // Control connections opened so far, and those still open. A connection
     // closed by the client shows up a moment later; this waits up to
     // `settleMs` for the count to drop to zero.
@@ -71,4 +79,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    double m_replyDelay = 1.0;
 };
