@@ -54,11 +54,13 @@ const std::string& CaptureCycle::AccountId() const {
 }
 
 template <typename Step>
-bool CaptureCycle::Guarded(Step&& step) {
+bool CaptureCycle::Guarded(Step&& step, std::string* cause) {
     try {
         step();
         return true;
     } catch (...) {
+        if (cause)
+            *cause = ErrorText(std::current_exception());
         return false;
     }
 }
@@ -159,10 +161,14 @@ void CaptureCycle::Send(const char* localFile, const char* remoteSuffix, const c
     }
     if (sendingText)
         m_parts.status.ShowStatus(sendingText);
-    if (haveAccount && Guarded([this] { m_parts.ftp.SetTransferAction(CFtpClient::kSend); }))
+    std::string cause;
+    if (haveAccount &&
+        Guarded([this] { m_parts.ftp.SetTransferAction(CFtpClient::kSend); }, &cause))
         return;
     m_parts.status.ShowStatus(failedText);
-    m_report.Failed(step, !haveAccount);
+    // The cause (say, a server that refuses to replace the file) is what the
+    // user can act on; the status line has room only for the step.
+    m_report.Failed(step, !haveAccount, cause);
     ComputeInterval();
 }
 

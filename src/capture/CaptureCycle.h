@@ -65,10 +65,10 @@ private:
     // names are set, `failedText` when the send fails or is skipped.
     void Send(const char* localFile, const char* remoteSuffix, const char* sendingText,
               const char* failedText, PassReport::Step step);
-    // Runs one guarded transfer step; false when it raised (the error itself
-    // tells the user nothing the status text does not).
+    // Runs one guarded transfer step; false when it raised, with what it
+    // said in `cause` when asked.
     template <typename Step>
-    bool Guarded(Step&& step);
+    bool Guarded(Step&& step, std::string* cause = nullptr);
     const std::string& AccountId() const;
 
     Parts m_parts;

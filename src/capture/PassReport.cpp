@@ -24,10 +24,12 @@ void PassReport::Begin() {
     m_pending.clear();
 }
 
-void PassReport::Failed(Step step, bool noAccount) {
+void PassReport::Failed(Step step, bool noAccount, const std::string& cause) {
     std::string text = Describe(step);
     if (noAccount)
         text += " (no account ID)";
+    else if (!cause.empty())
+        text += " (" + cause + ")";
     m_pending.push_back(std::move(text));
 }
 

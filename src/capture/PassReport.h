@@ -15,8 +15,8 @@ public:
     // A new pass begins: forget the last one's outcome.
     void Begin();
     // A guarded step failed (or, with `noAccount`, was skipped because there
-    // is no account ID to publish under).
-    void Failed(Step step, bool noAccount = false);
+    // is no account ID to publish under); `cause` is what the failure said.
+    void Failed(Step step, bool noAccount = false, const std::string& cause = {});
     // The pass ended by an error that stops it.
     void Stopped(std::string error);
     // The pass is over, at `endedAt` (seconds since the epoch).
@@ -28,6 +28,8 @@ public:
     // The tooltip text, e.g.
     //   "Last pass 2024-05-01 12:00:00: all transfers succeeded."
     //   "Last pass 2024-05-01 12:00:00: could not connect; could not send the image."
+    //   "Last pass 2024-05-01 12:00:00: could not send the image (the server
+    //    refuses to replace acc42.jpg)."
     std::string Text() const;
 
 private:

@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Seq({"Sending To Web...", "Unable to send jpeg...", "Sending To Web...",
                          "Completed...", "1"}),
                     420,
-                    "could not send the image."},
+                    "could not send the image (550 cam42.jpg: refused)."},
         GuardedCase{"LogSendFails",
                     false,
                     false,
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Seq({"Sending To Web...", "Sending To Web...", "Unable to send log...",
                          "Completed...", "1"}),
                     420,
-                    "could not send the page file."},
+                    "could not send the page file (550 cam42.log: refused)."},
         GuardedCase{"ConnectFailsWithoutServerFile",
                     false,
                     true,
@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Seq({"Sending To Web...", "Error getting ini ...", "Unable to send jpeg...",
                          "Sending To Web...", "Completed...", "1"}),
                     360,
-                    "could not fetch the server settings; could not send the image."},
+                    "could not fetch the server settings; could not send the image (550 "
+                    "cam42.jpg: refused)."},
         GuardedCase{"LogSendFailsWithoutServerFile",
                     false,
                     false,
@@ -257,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Seq({"Sending To Web...", "Error getting ini ...", "Sending To Web...",
                          "Unable to send log...", "Completed...", "1"}),
                     360,
-                    "could not fetch the server settings; could not send the page file."},
+                    "could not fetch the server settings; could not send the page file (550 "
+                    "cam42.log: refused)."},
         GuardedCase{"UnreachableHost",
                     false,
                     true,
@@ -267,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "Completed...", "1"}),
                     360,
                     "could not connect; could not fetch the server settings; could not send "
-                    "the image; could not send the page file."}),
+                    "the image (550 cam42.jpg: refused); could not send the page file (550 "
+                    "cam42.log: refused)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CycleTest, FailedFetchRestartsTheTimerAtOnce) {
@@ -427,7 +430,8 @@ TEST_F(CycleTest, ReportKeepsTheLastFinishedPassWhileTheNextRuns) {
     rig.onTransfer = [&] { during = rig.cycle.LastPassText(); };
     rig.cycle.CaptureAndPublish();
 
-    EXPECT_EQ(during, "Last pass 2024-05-01 12:00:00: could not send the image.");
+    EXPECT_EQ(during, "Last pass 2024-05-01 12:00:00: could not send the image (550 cam42.jpg: "
+                      "refused).");
     EXPECT_EQ(rig.cycle.LastPassText(), "Last pass 2024-05-01 12:05:00: all transfers succeeded.");
 }
 

@@ -63,6 +63,17 @@ TEST_F(Report, ANewPassStartsClean) {
     EXPECT_EQ(report.Text(), "Last pass 1970-01-01 00:01:00: all transfers succeeded.");
 }
 
+TEST_F(Report, AFailedSendNamesItsCause) {
+    report.Begin();
+    report.Failed(PassReport::Step::SendImage, false, "the server refuses to replace acc42.jpg");
+    report.Failed(PassReport::Step::SendLog, true, "ignored: nothing was sent");
+    report.End(0);
+    EXPECT_FALSE(report.AllSucceeded());
+    EXPECT_EQ(report.Text(), "Last pass 1970-01-01 00:00:00: could not send the image (the server "
+                             "refuses to replace acc42.jpg); could not send the page file (no "
+                             "account ID).");
+}
+
 TEST_F(Report, AnErrorWithoutTextStillSaysWhatHappened) {
     report.Begin();
     report.Stopped("");

@@ -7,6 +7,7 @@
 #include "components/ComponentRegistry.h"
 #include "platform/FileNames.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <curl/curl.h>
 #include <limits>
@@ -14,6 +15,8 @@
 const int FtpComponent::kDefaultPort = CORVALEN_FTP_PORT;
 
 namespace {
+
+constexpr int kProgressWatchMs = 100;
 
 // Remote names go into raw FTP commands: a line break would smuggle in a
 // command of its own, and a "/" would leave the folder the page lives in.
@@ -102,6 +105,18 @@ void FtpComponent::RunQuiet(const std::function<void()>& work) {
 void FtpComponent::RunTransfer(const std::function<void(const FtpProgress&)>& work) {
     m_lastPercent = -1;
     FireProgress(0, 0, 0);
+    // libcurl reports nothing while it waits for the server to take the
+    // rest of an upload; the bar looks at the line itself meanwhile.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &m_context, [this] {
+        const UploadMeter& upload = m_session.upload();
+        const int64_t total = upload.total();
+        if (total > 0) {
+            const int64_t done = std::min(upload.Arrived(), total);
+            FireProgress(Clamp32(done), Clamp32(total), static_cast<int16_t>(done * 100 / total));
+        }
+    });
+    watch.start(kProgressWatchMs);
     try {
         m_wait.Run(
             [&](const LiveWait::Post& post) {

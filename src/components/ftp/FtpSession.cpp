@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
-#include <linux/sockios.h>
 #include <memory>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,19 +57,9 @@ bool SocketAlive(int fd) {
     return n == 0;
 }
 
-// Bytes written to a TCP socket that the other side has not acknowledged.
-int64_t Unacknowledged(int fd) {
-    int queued = 0;
-    if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0)
-        return 0;
-    return queued;
-}
-
-// The kernel takes a whole picture into an unbounded send buffer at once, so
-// libcurl's count of bytes handed over reaches the end at the start. A
-// bounded buffer keeps libcurl's own loop (and its count) close to the line;
-// what is still unacknowledged in it is subtracted from the count. 64 KiB
-// (the kernel doubles the figure) still fills a 20 ms link.
+// A bounded send buffer keeps libcurl in its own loop, where Abort and the
+// watchdog are looked at at once, for most of an upload (see UploadMeter).
+// 64 KiB (the kernel doubles the figure) still fills a 20 ms link.
 constexpr int kUploadSendBuffer = 32 * 1024;
 
 // libcurl 7.88 at times returns from a step with nothing to wait on: after
@@ -135,7 +123,8 @@ void FtpSession::Prepare(const std::string& path) {
     curl_easy_setopt(m_easy, CURLOPT_URL, Url(path).c_str());
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, timeout);
+    // libcurl's connect timeout would also bound the whole login, however
+    // promptly each reply comes; the watchdog bounds the connect instead.
     // libcurl's own bound on each reply; the watchdog bounds the rest.
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
     // The default (118 s) silently swaps an idle connection for a new one.
@@ -156,32 +145,26 @@ void FtpSession::Prepare(const std::string& path) {
 int FtpSession::OnSocket(void* self, int fd, int /*purpose*/) {
     // Every socket opened during an upload, once the control connection
     // exists, is its data connection (passive or active).
-    auto* s = static_cast<FtpSession*>(self);
-    s->m_dataSocket = fd;
+    static_cast<FtpSession*>(self)->m_upload.Opened(fd);
     const int size = kUploadSendBuffer;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
     return CURL_SOCKOPT_OK;
 }
 
-// libcurl closes an upload's data connection once it has handed over the
-// last byte, long before a slow server has them all. Shutting down only the
-// sending side ends the upload for the server just the same, and keeps the
-// socket to count what is still on its way; the upload closes it when it
-// ends. (A connection keeps the close function it was made with, so the
-// session sets it for every operation.)
+// A connection keeps the close function it was made with, so the session
+// sets it for every operation; the upload's meter may keep the socket.
 int FtpSession::OnCloseSocket(void* self, curl_socket_t fd) {
-    auto* s = static_cast<FtpSession*>(self);
-    if (static_cast<int>(fd) == s->m_dataSocket && !s->m_dataSocketKept) {
-        s->m_dataSocketKept = true;
-        return ::shutdown(fd, SHUT_WR) == 0 || errno == ENOTCONN ? 0 : 1;
-    }
+    int result = 0;
+    if (static_cast<FtpSession*>(self)->m_upload.Closing(fd, result))
+        return result;
     return ::close(fd);
 }
 
-int64_t FtpSession::BytesArrived(int64_t dlnow, int64_t ulnow) const {
-    if (ulnow > 0)
-        return std::max<int64_t>(0, ulnow - Unacknowledged(m_dataSocket));
-    return dlnow;
+int64_t FtpSession::BytesArrived(int64_t dlnow, int64_t ulnow) {
+    if (ulnow <= 0)
+        return dlnow;
+    m_upload.Handed(ulnow);
+    return m_upload.Arrived();
 }
 
 int FtpSession::OnProgress(void* self, int64_t dltotal, int64_t dlnow, int64_t ultotal,
@@ -424,15 +407,11 @@ void FtpSession::Store(const std::string& remote, const std::string& localPath,
     // rest of the file, which can take longer than one timeout: the
     // watchdog, which sees the bytes arrive, bounds that wait instead.
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 0L);
-    m_dataSocket = -1;
-    m_dataSocketKept = false;
+    m_upload.Begin(info.st_size);
     curl_easy_setopt(m_easy, CURLOPT_SOCKOPTFUNCTION, &FtpSession::OnSocket);
     curl_easy_setopt(m_easy, CURLOPT_SOCKOPTDATA, this);
     const Outcome outcome = Run(progress);
-    if (m_dataSocketKept)
-        ::close(m_dataSocket);
-    m_dataSocket = -1;
-    m_dataSocketKept = false;
+    m_upload.End();
     RaiseIfFailed(outcome, "cannot send " + localPath + " as " + remote);
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/ftp/FtpCommands.h"
 #include "components/ftp/ReplyWatchdog.h"
+#include "components/ftp/UploadMeter.h"
 
 #include <atomic>
 #include <string>
@@ -55,6 +56,9 @@ public:
                const FtpProgress& progress) override;
     std::vector<FtpReply> Commands(const std::vector<std::string>& commands) override;
 
+    // The running upload, for any thread.
+    const UploadMeter& upload() const { return m_upload; }
+
     // Makes the running operation give up at once (it raises, and the
     // connection is dropped). Sticky until the next Connect.
     void Abort() { m_abort = true; }
@@ -74,7 +78,7 @@ private:
     void RaiseIfFailed(const Outcome& outcome, const std::string& what) const;
     void RequireEndpoint() const;
     std::string Url(const std::string& path) const;
-    int64_t BytesArrived(int64_t dlnow, int64_t ulnow) const;
+    int64_t BytesArrived(int64_t dlnow, int64_t ulnow);
     static int OnProgress(void* self, int64_t dltotal, int64_t dlnow, int64_t ultotal,
                           int64_t ulnow);
     static size_t OnReplyLine(char* data, size_t size, size_t count, void* self);
@@ -93,7 +97,6 @@ private:
     ReplyWatchdog m_watchdog{std::chrono::seconds(60)};
     const FtpProgress* m_progress = nullptr;
     int64_t m_arrived = 0;
-    int m_dataSocket = -1;         // the running upload's data connection
-    bool m_dataSocketKept = false; // libcurl is done with it; closed by Store
     std::vector<FtpReply> m_replies;
+    UploadMeter m_upload;
 };

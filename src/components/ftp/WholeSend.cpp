@@ -52,7 +52,14 @@ void WholeSend::Send(const std::string& localPath, const std::string& remote,
     if (h.takesTemporaryNames != Known::No && h.renames != Known::No &&
         SendThroughTemporaryName(localPath, remote, progress))
         return;
-    SendDirect(localPath, remote, progress);
+    try {
+        SendDirect(localPath, remote, progress);
+    } catch (const FtpError& e) {
+        if (m_stray.empty())
+            throw;
+        throw FtpError(std::string(e.what()) + "; it also refuses to remove " + m_stray,
+                       e.curlCode(), e.replyCode(), e.timedOut());
+    }
     // Only now is the refusal of the temporary name known to be about the
     // name, not about every upload.
     if (m_temporaryNameRefused)

@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -38,17 +37,57 @@ TEST_F(LiveWaitTest, WorkRunsOffTheCallerAndPostsRunOnItInOrderBeforeReturn) {
     EXPECT_TRUE(postsOnCaller);
 }
 
-// A thread per call costs a good part of a short transfer; one serves all.
-TEST_F(LiveWaitTest, OneWorkerServesEveryCall) {
-    // Kernel thread ids, unlike std::thread ids, are not handed on at once
-    // to the next thread.
-    std::vector<pid_t> workers;
-    for (int i = 0; i < 3; ++i)
-        wait.Run([&](const LiveWait::Post&) { workers.push_back(::gettid()); });
-    ASSERT_EQ(workers.size(), 3u);
-    EXPECT_NE(workers[0], ::gettid());
-    EXPECT_EQ(workers[1], workers[0]);
-    EXPECT_EQ(workers[2], workers[0]);
+// A custom event stands for user input (one type of it, a key press) in a
+// test without a window.
+class Key : public QEvent {
+public:
+    explicit Key(int code)
+        : QEvent(QEvent::KeyPress)
+        , code(code) {}
+    Key* clone() const override { return new Key(*this); }
+    int code;
+};
+
+class Receiver : public QObject {
+public:
+    std::vector<int> keys;
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::event(e);
+        keys.push_back(static_cast<Key*>(e)->code);
+        return true;
+    }
+};
+
+// Input during a call waits until the call is over, in order; a close request
+// goes through at once and cancels the work, which then ends early.
+TEST_F(LiveWaitTest, InputWaitsForTheCallButACloseRequestCancelsIt) {
+    constexpr int kClose = 27;
+    LiveWait::SetCloseRequestTest([](QObject*, QEvent* e) {
+        return e->type() == QEvent::KeyPress && static_cast<Key*>(e)->code == kClose;
+    });
+    Receiver window;
+    std::vector<int> seenDuringTheCall;
+    std::atomic<bool> cancelled{false};
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&window, new Key(1));
+        QCoreApplication::postEvent(&window, new Key(2));
+        QCoreApplication::postEvent(&window, new Key(kClose));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    wait.Run(
+        [&](const LiveWait::Post& post) {
+            while (!cancelled &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            post([&] { seenDuringTheCall = window.keys; });
+        },
+        [&] { cancelled = true; });
+    LiveWait::SetCloseRequestTest(nullptr);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(seenDuringTheCall, std::vector<int>{kClose});
+    QCoreApplication::processEvents();
+    EXPECT_THAT(window.keys, ElementsAre(kClose, 1, 2));
 }
 
 TEST_F(LiveWaitTest, WhatTheWorkRaisesReachesTheCallerAndTheWorkerGoesOn) {

@@ -6,8 +6,10 @@
 #include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <random>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -47,13 +49,23 @@ bool Greets(int port, const std::string& banner) {
     return greeted;
 }
 
+std::string UserName() {
+    const passwd* user = ::getpwuid(::getuid());
+    return user ? user->pw_name : std::to_string(::getuid());
+}
+
+std::string GroupName() {
+    const group* g = ::getgrgid(::getgid());
+    return g ? g->gr_name : std::to_string(::getgid());
+}
+
 std::string Directives(const std::vector<ProftpdServer::Habit>& habits) {
     using Habit = ProftpdServer::Habit;
     std::string text;
     auto has = [&](Habit h) { return std::find(habits.begin(), habits.end(), h) != habits.end(); };
     text += has(Habit::NoOverwrite) ? "  AllowOverwrite off\n" : "  AllowOverwrite on\n";
     if (has(Habit::AllowedNamesOnly))
-        text += "  PathAllowFilter \"^[A-Za-z0-9_-]+\\.(jpg|log|ini)$\"\n";
+        text += "  PathAllowFilter \"(^|/)[A-Za-z0-9_-]+\\.(jpg|log|ini)$\"\n";
     if (has(Habit::SlowData))
         text += "  TransferRate STOR,RETR 40\n";
     if (has(Habit::NoRename))
@@ -83,11 +95,14 @@ ProftpdServer::ProftpdServer(const std::vector<Habit>& habits) {
     // random in a range that the kernel does not hand out by itself.
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> ports(20000, 30000);
-    for (int attempt = 0; attempt < 10; ++attempt)
+    for (int attempt = 0; attempt < 10; ++attempt) {
         if (StartOn(ports(random), habits))
             return;
-    throw std::runtime_error("proftpd did not start: " +
-                             m_process.readAllStandardError().toStdString());
+        // Only a port in use is worth another try.
+        if (m_error.find("in use") == std::string::npos)
+            break;
+    }
+    throw std::runtime_error("proftpd did not start: " + m_error);
 }
 
 std::string ProftpdServer::Banner() const {
@@ -114,11 +129,11 @@ bool ProftpdServer::StartOn(int port, const std::vector<Habit>& habits) {
                              "Port " +
                              std::to_string(port) +
                              "\n"
-                             "User #" +
-                             user +
+                             "User " +
+                             UserName() +
                              "\n"
-                             "Group #" +
-                             group +
+                             "Group " +
+                             GroupName() +
                              "\n"
                              "WtmpLog off\n"
                              "UseReverseDNS off\n"
@@ -156,7 +171,10 @@ bool ProftpdServer::StartOn(int port, const std::vector<Habit>& habits) {
                              "  RequireValidShell off\n"
                              "  RootLogin on\n" +
                              Directives(habits) + "</Anonymous>\n";
-    WriteText(dir + "/run/proftpd.conf", conf);
+    // A slow line acknowledges data as slowly as it moves; a small receive
+    // buffer makes the throttled server do the same.
+    const bool slow = std::find(habits.begin(), habits.end(), Habit::SlowData) != habits.end();
+    WriteText(dir + "/run/proftpd.conf", conf + (slow ? "SocketOptions rcvbuf 8192\n" : ""));
     QFile::remove(dir + "/run/system.log");
 
     // timeout(1) ends the server should the test process die without a word.
@@ -172,8 +190,9 @@ bool ProftpdServer::StartOn(int port, const std::vector<Habit>& habits) {
             m_port = port;
             return true;
         }
-        QThread::msleep(20);
+        m_process.waitForFinished(20);
     }
+    m_error = m_process.readAllStandardError().toStdString();
     m_process.kill();
     m_process.waitForFinished(2000);
     return false;

@@ -42,4 +42,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    std::string m_error; // what the last start said on its way out
 };

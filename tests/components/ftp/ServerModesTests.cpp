@@ -1,0 +1,222 @@
+#include "FtpTestSupport.h"
+#include "ProftpdServer.h"
+#include "components/ComponentError.h"
+
+#include <QDir>
+#include <chrono>
+#include <gmock/gmock.h>
+#include <memory>
+#include <optional>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Fault = FtpServer::Fault;
+using Habit = ProftpdServer::Habit;
+
+// One publication as the capture cycle makes it: connect, fetch the server
+// settings, send the image and the page file, disconnect. Every call is
+// timed; a failed one keeps its error text.
+struct Pass {
+    std::optional<std::string> connect, fetch, image, page; // an error text, or none
+    Clock::duration longestCall{};
+    std::vector<int> imagePercents;
+};
+
+Pass RunPass(FtpComponent& component, ProgressRecorder& events, int16_t timeout,
+             const std::function<void()>& afterConnect) {
+    CFtpClient ftp(&component);
+    component.Advise(&events, 1000);
+    Pass pass;
+    auto call = [&](std::optional<std::string>& error, const std::function<void()>& work) {
+        const auto start = Clock::now();
+        try {
+            work();
+        } catch (const ComponentError& e) {
+            error = e.what();
+        }
+        pass.longestCall = std::max(pass.longestCall, Clock::now() - start);
+    };
+    call(pass.connect, [&] {
+        ftp.SetHostName(FtpServer::kHost);
+        ftp.SetOptionFlag(true);
+        ftp.SetOptionValue(timeout);
+        if (!ftp.GetConnected())
+            ftp.Connect();
+    });
+    if (afterConnect)
+        afterConnect();
+    call(pass.fetch, [&] {
+        ftp.SetLocalFile("Corv2.ini");
+        ftp.SetRemoteFile("Corv2.ini");
+        ftp.SetTransferAction(CFtpClient::kFetch);
+    });
+    events.percents.clear();
+    call(pass.image, [&] {
+        ftp.SetLocalFile("corvalen.jpg");
+        ftp.SetRemoteFile("10001.jpg");
+        ftp.SetTransferAction(CFtpClient::kSend);
+    });
+    pass.imagePercents = events.percents;
+    call(pass.page, [&] {
+        ftp.SetLocalFile("tamblix.ini");
+        ftp.SetRemoteFile("10001.log");
+        ftp.SetTransferAction(CFtpClient::kSend);
+    });
+    std::optional<std::string> ignored;
+    call(ignored, [&] { ftp.Disconnect(); });
+    return pass;
+}
+
+enum class Outcome {
+    Published, // both files land whole, nothing else is left
+    Refused,   // neither file is replaced; each send names the cause
+    Silent,    // the server stops answering: every step fails on its timeout
+};
+
+struct Mode {
+    const char* name;
+    std::vector<Fault> faults;                 // pyftpdlib
+    std::optional<std::vector<Habit>> proftpd; // none: proftpd cannot act so
+    Outcome outcome = Outcome::Published;
+    bool faultsAfterConnect = false;
+    std::string cause = {};
+    int longestCallSeconds = 2 * 1 + 2; // a timeout twice, and some slack
+};
+
+void PrintTo(const Mode& m, std::ostream* os) {
+    *os << m.name;
+}
+
+const Mode kModes[] = {
+    {"Plain", {}, std::vector<Habit>{}},
+    {"AllowedNamesOnly", {Fault::AllowedNamesOnly}, std::vector<Habit>{Habit::AllowedNamesOnly}},
+    {"NoRenaming", {Fault::RefuseRename}, std::vector<Habit>{Habit::NoRename}},
+    {"NoOverwriting", {Fault::RefuseOverwrite}, std::vector<Habit>{Habit::NoOverwrite}},
+    {"NoDeleting", {Fault::RefuseDele}, std::vector<Habit>{Habit::NoDelete}},
+    {"SlowUploads", {Fault::SlowData}, std::vector<Habit>{Habit::SlowData}},
+    // Each reply comes within the timeout; a call of five commands takes
+    // four times as long, and still works.
+    {"RepliesJustInTime", {Fault::SlowReplies}, std::nullopt, Outcome::Published, false, "", 10},
+    {"StopsAnswering", {Fault::StopAnswering}, std::nullopt, Outcome::Silent, true},
+    {"DataFailsAfterEpsv", {Fault::FailEpsvData}, std::nullopt},
+    {"AutoRename", {Fault::AutoRename}, std::nullopt},
+    {"NeverReplaces",
+     {Fault::RefuseRename, Fault::RefuseOverwrite, Fault::RefuseDele},
+     std::vector<Habit>{Habit::NoRename, Habit::NoOverwrite, Habit::NoDelete},
+     Outcome::Refused,
+     false,
+     "refuses to replace 10001."},
+};
+
+constexpr int16_t kTimeout = 1;
+
+class ServerModes : public ::testing::TestWithParam<std::tuple<Mode, bool>> {
+protected:
+    void SetUp() override {
+        const auto& [mode, proftpd] = GetParam();
+        if (proftpd && !mode.proftpd)
+            GTEST_SKIP() << "proftpd has no such mode";
+        if (proftpd && ProftpdServer::Binary().empty())
+            GTEST_SKIP() << "proftpd is not installed (scripts/install-deps installs it)";
+    }
+};
+
+// A whole pass on each kind of server that users meet: what lands is whole,
+// nothing is left over, the statuses tell the truth, and no call waits much
+// longer than the timeout.
+TEST_P(ServerModes, PublishWholeOrSayWhy) {
+    const auto& [mode, useProftpd] = GetParam();
+    ScopedTestDir dir;
+    std::unique_ptr<FtpServer> pyftpdlib;
+    std::unique_ptr<ProftpdServer> proftpd;
+    ServedFolder* server = nullptr;
+    if (useProftpd) {
+        proftpd = std::make_unique<ProftpdServer>(*mode.proftpd);
+        server = proftpd.get();
+    } else {
+        pyftpdlib = std::make_unique<FtpServer>();
+        pyftpdlib->SetReplyDelay(0.8 * kTimeout);
+        if (!mode.faultsAfterConnect)
+            pyftpdlib->SetFaults(mode.faults);
+        server = pyftpdlib.get();
+    }
+    const std::string ini = "[Settings]\r\nRefresh = 5\r\n";
+    const std::string oldJpeg = MakeJpeg(20000, 1), newJpeg = MakeJpeg(200000, 2);
+    const std::string oldPage(600, 'o'), newPage(600, 'n');
+    // What an earlier pass, and an earlier run's broken send, left.
+    server->WriteFile("Corv2.ini", ini);
+    server->WriteFile("10001.jpg", oldJpeg, 3600);
+    server->WriteFile("10001.log", oldPage, 3600);
+    server->WriteFile("10001.jpg.part", "stale", 3600);
+    dir.Write("corvalen.jpg", newJpeg);
+    dir.Write("tamblix.ini", newPage);
+
+    ProgressRecorder events;
+    FtpComponent component(server->port());
+    const Pass pass = RunPass(component, events, kTimeout, [&] {
+        if (mode.faultsAfterConnect)
+            pyftpdlib->SetFaults(mode.faults);
+    });
+
+    std::vector<std::string> left = server->Files();
+    std::erase(left, "Corv2.ini");
+    std::erase(left, "10001.jpg.part");
+    std::erase(left, "10001.jpg");
+    std::erase(left, "10001.log");
+    EXPECT_TRUE(server->HasFile("10001.jpg.part")) << "somebody else's file is left alone";
+    switch (mode.outcome) {
+    case Outcome::Published:
+        EXPECT_FALSE(pass.connect) << *pass.connect;
+        EXPECT_FALSE(pass.fetch) << *pass.fetch;
+        EXPECT_FALSE(pass.image) << *pass.image;
+        EXPECT_FALSE(pass.page) << *pass.page;
+        EXPECT_EQ(dir.Read("Corv2.ini"), ini);
+        EXPECT_TRUE(SameBytes(server->ReadFile("10001.jpg"), newJpeg));
+        EXPECT_EQ(server->ReadFile("10001.log"), newPage);
+        EXPECT_THAT(left, ::testing::IsEmpty());
+        break;
+    case Outcome::Refused:
+        ASSERT_TRUE(pass.image && pass.page);
+        EXPECT_THAT(*pass.image, HasSubstr(mode.cause + "jpg"));
+        EXPECT_THAT(*pass.page, HasSubstr(mode.cause + "log"));
+        EXPECT_TRUE(SameBytes(server->ReadFile("10001.jpg"), oldJpeg));
+        EXPECT_EQ(server->ReadFile("10001.log"), oldPage);
+        // The first send learns that the server neither renames nor deletes
+        // by leaving its temporary file, which it reports.
+        EXPECT_LE(left.size(), 1u);
+        for (const std::string& name : left) {
+            EXPECT_THAT(name, StartsWith("10001.part-"));
+            EXPECT_THAT(*pass.image, HasSubstr(name));
+        }
+        break;
+    case Outcome::Silent:
+        EXPECT_TRUE(pass.fetch && pass.image && pass.page);
+        EXPECT_THAT(pass.image.value_or(""), HasSubstr("no answer within"));
+        EXPECT_TRUE(SameBytes(server->ReadFile("10001.jpg"), oldJpeg));
+        EXPECT_EQ(server->ReadFile("10001.log"), oldPage);
+        break;
+    }
+    // A send that fails on a timeout may wait twice: for its upload, and for
+    // the new connection that removes what it left.
+    EXPECT_LT(pass.longestCall, std::chrono::seconds(mode.longestCallSeconds));
+    if (mode.faults == std::vector<Fault>{Fault::SlowData}) {
+        // The bar moves while the server takes the image, and ends empty.
+        EXPECT_THAT(pass.imagePercents,
+                    ::testing::Contains(::testing::AllOf(::testing::Gt(0), ::testing::Lt(100))));
+        ASSERT_FALSE(pass.imagePercents.empty());
+        EXPECT_EQ(pass.imagePercents.back(), 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ftp, ServerModes,
+                         ::testing::Combine(::testing::ValuesIn(kModes), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_proftpd" : "_pyftpdlib");
+                         });
+
+} // namespace
