@@ -6,6 +6,7 @@
 #include "app/ErrorReport.h"
 #include "app/TransferProgress.h"
 #include "components/ComponentError.h"
+#include "components/ftp/LiveWait.h"
 #include "controls/LinkLabel.h"
 #include "platform/DialogUnits.h"
 #include "skins/SkinInterfaces.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 using namespace ControlIds;
@@ -47,6 +49,23 @@ private:
     QProgressBar& m_bar;
 };
 
+// Whether an event ends the program: Enter or Escape in this window, or its
+// close box. One that comes while a transfer waits cancels the transfer, so
+// that the program closes at once rather than after a slow upload.
+bool IsCloseRequest(const QDialog& window, QObject* receiver, QEvent* event) {
+    const auto* widget = qobject_cast<QWidget*>(receiver);
+    const bool ours = receiver == static_cast<QObject*>(window.windowHandle()) ||
+                      (widget && widget->window() == &window);
+    if (!ours)
+        return false;
+    if (event->type() == QEvent::Close)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 CControllerDlg::CControllerDlg(Services services)
@@ -62,9 +81,13 @@ CControllerDlg::CControllerDlg(Services services)
     , m_timer1([this] { HandleTimerMessage(); })
     , m_icon(ApplicationIcon()) {
     WireEvents();
+    LiveWait::SetCloseRequestTest([this](QObject* receiver, QEvent* event) {
+        return IsCloseRequest(*this, receiver, event);
+    });
 }
 
 CControllerDlg::~CControllerDlg() {
+    LiveWait::SetCloseRequestTest(nullptr);
     m_timer1.Stop();
     // The components go before the window, each leaving its parent cleanly.
     m_widgets.clear();

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 using ::testing::Contains;
@@ -270,6 +271,34 @@ TEST_F(EndToEnd, AClickOnTheWebAddressOpensItInTheBrowser) {
     EXPECT_THAT(browser.Runs(1), ElementsAre(std::vector<std::string>{ServiceWebAddress()}));
     EXPECT_TRUE(dlg->LinkLabel()->Visited());
     EXPECT_THAT(boxes.shown, ::testing::IsEmpty());
+}
+
+// On a slow line the upload takes a while; Escape during it closes the window
+// at once, the pass gives up its transfers, and the page keeps its old image.
+TEST_F(EndToEnd, EscapeDuringASlowUploadClosesAtOnce) {
+    FtpServer server({FtpServer::Fault::SlowData});
+    const std::string oldJpeg(30000, 'o');
+    server.WriteFile("garden42.jpg", oldJpeg, 3600);
+    WriteSettings("garden42");
+    OpenWindow(server.port());
+    QElapsedTimer sinceEscape;
+    QObject thisTest; // nothing below outlives the test
+    QObject::connect(dlg.get(), &CControllerDlg::StatusShown, &thisTest, [&](const QString& text) {
+        if (text == "Sending To Web..." && !sinceEscape.isValid())
+            QTimer::singleShot(300, &thisTest, [&] {
+                sinceEscape.start();
+                QTest::keyClick(dlg.get(), Qt::Key_Escape);
+            });
+    });
+
+    ClickStart();
+
+    ASSERT_TRUE(sinceEscape.isValid()) << "the upload ended before Escape";
+    EXPECT_LT(sinceEscape.elapsed(), 2000);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_THAT(statuses, Contains("Unable to send jpeg..."));
+    EXPECT_TRUE(server.ReadFile("garden42.jpg") == oldJpeg) << "the old image is kept whole";
 }
 
 } // namespace
