@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -136,8 +137,39 @@ ReplacedFile Replacement::Commit(std::string_view bytes, Durability durability) 
     return std::move(m_old);
 }
 
+namespace {
+
+// Whether the file holds exactly `bytes` and is on disk. The settings file is
+// written every capture pass and seldom changes; forcing a clean file to disk
+// costs next to nothing, unlike writing, forcing and renaming a new one.
+bool HoldsAlreadyOnDisk(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<size_t>(st.st_size) == bytes.size();
+    char buffer[4096];
+    size_t at = 0;
+    while (same && at < bytes.size()) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        same =
+            n > 0 && bytes.compare(at, static_cast<size_t>(n), buffer, static_cast<size_t>(n)) == 0;
+        at += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    same = same && ::fsync(fd) == 0;
+    ::close(fd);
+    return same;
+}
+
+} // namespace
+
 void Write(const std::string& path, std::string_view bytes, const std::string& displayName,
            Durability durability) {
+    if (durability == Durability::Flush && HoldsAlreadyOnDisk(ReplacementTarget(path), bytes))
+        return;
     Replacement(path, displayName).Commit(bytes, durability);
 }
 

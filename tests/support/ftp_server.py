@@ -34,7 +34,8 @@ command, so a test can change them while a client stays connected:
                       free number) and answers 226
 
 Every command received is appended to <control>/commands.log, together with
-"CONNECT" and "DISCONNECT" lines for the control connections.
+"CONNECT" and "DISCONNECT" lines for the control connections, and to
+<control>/timeline.log with the time (in seconds) before each line.
 """
 
 import argparse
@@ -53,6 +54,7 @@ from pyftpdlib.servers import FTPServer
 CONTROL = None
 _faults_cache = {"key": None, "faults": frozenset(), "args": {}}
 _log = None
+_timeline = None
 _unused_sockets = []
 ALLOWED_NAME = re.compile(r"^[A-Za-z0-9_-]+\.(jpg|log|ini)$")
 SLOW_RATE = 40 * 1024
@@ -109,6 +111,9 @@ def unused_port(listen):
 def log(line):
     _log.write(line + "\n")
     _log.flush()
+    # The same with the time it came, for the session times of benchmarks.
+    _timeline.write("%.6f %s\n" % (time.monotonic(), line))
+    _timeline.flush()
 
 
 class FaultyDTPHandler(DTPHandler):
@@ -275,7 +280,7 @@ class FaultyHandler(FTPHandler):
 
 
 def main():
-    global CONTROL, _log
+    global CONTROL, _log, _timeline
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--control", required=True)
@@ -284,6 +289,7 @@ def main():
     args = parser.parse_args()
     CONTROL = args.control
     _log = open(os.path.join(CONTROL, "commands.log"), "a")
+    _timeline = open(os.path.join(CONTROL, "timeline.log"), "a")
     logging.basicConfig(level=logging.CRITICAL)
     parent = os.getppid()
     deadline = time.monotonic() + args.lifetime

@@ -142,6 +142,36 @@ std::vector<std::string> FtpServer::Commands() const {
     return lines;
 }
 
+std::vector<FtpServer::Session> FtpServer::Sessions() const {
+    // Sessions do not overlap in the benchmarks this serves; a new CONNECT
+    // begins the next one.
+    std::vector<Session> sessions;
+    QFile f(m_dir.filePath("control/timeline.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return sessions;
+    double began = 0, last = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space < 0)
+            continue;
+        const double at = line.left(space).toDouble();
+        const std::string text = line.mid(space + 1).toStdString();
+        if (text == "CONNECT") {
+            sessions.emplace_back();
+            began = at;
+        } else if (sessions.empty()) {
+            continue;
+        } else if (text == "DISCONNECT") {
+            sessions.back().seconds = at - began;
+        } else {
+            sessions.back().commands.push_back(text);
+            sessions.back().gaps.push_back(at - last);
+        }
+        last = at;
+    }
+    return sessions;
+}
+
 int FtpServer::ConnectionsOpened() const {
     const auto lines = Commands();
     return static_cast<int>(std::count(lines.begin(), lines.end(), "CONNECT"));

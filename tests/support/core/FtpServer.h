@@ -69,6 +69,14 @@ public:
     // "STOR 1234.part-1a2b3c4d.jpg", ...), with "CONNECT" and "DISCONNECT" for
     // each control connection.
     std::vector<std::string> Commands() const override;
+    // The control connections so far as the server saw them, in the order
+    // they began: their commands, and the time from connect to disconnect.
+    struct Session {
+        std::vector<std::string> commands;
+        std::vector<double> gaps; // seconds before each command, from the one before
+        double seconds = 0;       // 0 while open
+    };
+    std::vector<Session> Sessions() const;
     // Control connections opened so far, and those still open. A connection
     // closed by the client shows up a moment later; this waits up to
     // `settleMs` for the count to drop to zero.
