@@ -48,7 +48,7 @@ import time
 import warnings
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, PassiveDTP
 from pyftpdlib.servers import FTPServer
 
 CONTROL = None
@@ -178,8 +178,18 @@ class FaultyDTPHandler(DTPHandler):
     handle_read_event = handle_read  # the base class binds the name early
 
 
+class FaultyPassiveDTP(PassiveDTP):
+    def create_socket(self, family, type):
+        PassiveDTP.create_socket(self, family, type)
+        if "slow-data" in faults():
+            # A small receive window, set before the client can connect, so
+            # that its data is acknowledged only as slowly as it is read.
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+
+
 class FaultyHandler(FTPHandler):
     dtp_handler = FaultyDTPHandler
+    passive_dtp = FaultyPassiveDTP
     use_sendfile = False
 
     def handle(self):
@@ -211,15 +221,6 @@ class FaultyHandler(FTPHandler):
     def _make_epasv(self, extmode=False):
         if extmode and "fail-epsv-data" in faults():
             self.respond("229 Entering extended passive mode (|||%d|)." % unused_port(False))
-            return
-        if "slow-data" in faults():
-            # A small receive window, so the client's data is acknowledged as
-            # slowly as it is read.
-            FTPHandler._make_epasv(self, extmode)
-            try:
-                self._dtp_acceptor.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-            except Exception:
-                pass
             return
         FTPHandler._make_epasv(self, extmode)
 

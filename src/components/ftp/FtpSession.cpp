@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -62,10 +63,13 @@ bool SocketAlive(int fd) {
 // 64 KiB (the kernel doubles the figure) still fills a 20 ms link.
 constexpr int kUploadSendBuffer = 32 * 1024;
 
-// libcurl 7.88 at times returns from a step with nothing to wait on: after
-// the reply to EPSV it opens the data connection only on the next call. A
-// poll would then idle until its timeout, so the step is continued at once,
-// a few times in a row at most.
+// libcurl 7.88.1 (checked again: two or three times a pass) returns from a
+// step with nothing to wait on: after the reply to EPSV it opens the data
+// connection only on the next call. A poll would then idle until its
+// timeout, so the step is continued at once, a few times in a row at most,
+// and after that polled briefly. (An earlier workaround, polls that start
+// short because libcurl would wait on a socket that does not wake it, is no
+// longer needed with 7.88.1 and curl_multi_poll.)
 constexpr int kMaxKicks = 4;
 
 bool WaitsOnSocket(CURLM* multi) {
@@ -89,7 +93,10 @@ FtpSession::FtpSession() {
 
 FtpSession::~FtpSession() {
     Drop();
-    curl_multi_cleanup(m_multi);
+    {
+        std::lock_guard lock(m_multiMutex);
+        curl_multi_cleanup(std::exchange(m_multi, nullptr));
+    }
     curl_easy_cleanup(m_easy);
 }
 
@@ -127,7 +134,8 @@ void FtpSession::Prepare(const std::string& path) {
     // promptly each reply comes; the watchdog bounds the connect instead.
     // libcurl's own bound on each reply; the watchdog bounds the rest.
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    // The default (118 s) silently swaps an idle connection for a new one.
+    // The default (118 s in libcurl 7.88.1) silently swaps a connection that
+    // has been idle that long for a new one.
     curl_easy_setopt(m_easy, CURLOPT_MAXAGE_CONN, 365L * 24 * 3600);
     if (!m_endpoint.passive)
         curl_easy_setopt(m_easy, CURLOPT_FTPPORT, "-");
@@ -210,7 +218,6 @@ FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
     Outcome outcome;
     bool stopped = false;
     int forced = CURLE_OK;
-    int idleWait = 1;
     int kicks = 0;
     m_watchdog.Start(Clock::now());
 
@@ -235,19 +242,17 @@ FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
             forced = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        if (kicks < kMaxKicks && !WaitsOnSocket(m_multi)) {
-            ++kicks;
-            continue;
+        int wait = static_cast<int>(m_watchdog.Left(now).count() + 1);
+        if (!WaitsOnSocket(m_multi)) {
+            if (kicks++ < kMaxKicks)
+                continue;
+            wait = 1;
+        } else {
+            kicks = 0;
         }
-        kicks = 0;
-        // libcurl 7.88 sometimes waits on a socket that will not wake it (a
-        // reply it has already read into its buffer), so quiet polls start
-        // short and lengthen while nothing happens.
-        const int wait =
-            static_cast<int>(std::min<int64_t>(m_watchdog.Left(now).count() + 1, idleWait));
-        int ready = 0;
-        curl_multi_poll(m_multi, nullptr, 0, wait, &ready);
-        idleWait = ready ? 1 : std::min(idleWait * 2, 250);
+        // Until libcurl's sockets wake it, the watchdog's time runs out, or
+        // Abort wakes it.
+        curl_multi_poll(m_multi, nullptr, 0, wait, nullptr);
     }
 
     outcome.code = forced;
@@ -314,6 +319,13 @@ void FtpSession::Connect(const FtpEndpoint& endpoint) {
         m_localAddress = ip;
 }
 
+void FtpSession::Abort() {
+    m_abort = true;
+    std::lock_guard lock(m_multiMutex);
+    if (m_multi)
+        curl_multi_wakeup(m_multi);
+}
+
 bool FtpSession::IsConnected() const {
     return SocketAlive(m_socket);
 }
@@ -333,12 +345,15 @@ void FtpSession::Quit() {
 }
 
 void FtpSession::CloseConnection() {
-    // Shut the socket first: libcurl would otherwise say QUIT while it cleans
-    // up, and wait for the reply with its own two-minute default, on a
-    // handle of its own that neither the watchdog nor Abort reaches.
+    // Shut the socket first: libcurl (7.88.1) would otherwise say QUIT while
+    // it cleans up, and wait for the reply with its own two-minute default,
+    // on a handle of its own that neither the watchdog nor Abort reaches.
+    // (The control socket is read only for this and for IsConnected, which
+    // libcurl has no call for.)
     if (m_socket >= 0 && SocketAlive(m_socket))
         ::shutdown(m_socket, SHUT_RDWR);
     m_socket = -1;
+    std::lock_guard lock(m_multiMutex);
     if (m_multi)
         curl_multi_cleanup(m_multi);
     m_multi = curl_multi_init();

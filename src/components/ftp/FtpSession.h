@@ -5,6 +5,7 @@
 #include "components/ftp/UploadMeter.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 typedef void CURL;
@@ -61,7 +62,7 @@ public:
 
     // Makes the running operation give up at once (it raises, and the
     // connection is dropped). Sticky until the next Connect.
-    void Abort() { m_abort = true; }
+    void Abort();
 
 private:
     struct Outcome {
@@ -87,6 +88,7 @@ private:
 
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
+    std::mutex m_multiMutex; // Abort wakes the multi handle from another thread
     FtpEndpoint m_endpoint;
     int m_socket = -1;
     std::string m_localAddress;

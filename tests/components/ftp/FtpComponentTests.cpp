@@ -206,7 +206,7 @@ TEST(FtpComponent, ProgressFollowsTheServerOnASlowLine) {
     EXPECT_TRUE(SameBytes(f.server.ReadFile("slow.jpg"), bytes));
     EXPECT_GT(took, std::chrono::seconds(1)); // the line is slow: longer than the timeout
     const auto& p = f.events.percents;
-    ASSERT_GE(p.size(), 4u);
+    ASSERT_GE(p.size(), 4u) << ::testing::PrintToString(p);
     EXPECT_EQ(p.back(), 100);
     // Half-way in time, the bar is neither empty nor full.
     int middle = -1;
