@@ -129,3 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A change of faults applies from the next command on, however quickly it
+// follows the last one: the server never serves a list it has replaced,
+// even when the two lists have the same size and the same time stamp.
+TEST(FtpFaultSwitch, AppliesToTheNextCommand) {
+    FtpFixture f;
+    f.Connect();
+    for (int i = 0; i < 10; ++i) {
+        f.server.WriteFile("x", "x");
+        f.server.SetFaults({Fault::RefuseDele});
+        EXPECT_NE(f.ftp.DeleteFile("x"), 0) << "round " << i;
+        f.server.SetFaults({Fault::RefuseStor}); // as long a name as the last
+        EXPECT_EQ(f.ftp.DeleteFile("x"), 0) << "round " << i;
+    }
+}
+
+} // namespace
