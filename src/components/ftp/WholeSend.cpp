@@ -175,11 +175,14 @@ void WholeSend::SendDirect(const std::string& localPath, const std::string& remo
     if (!exists)
         return;
     const auto after = m_ftp.Commands({"SIZE " + remote, "MDTM " + remote});
+    // A server that kept the old file shows its old size and time; the time
+    // tells only when the sizes are equal (to the second, where offered).
     const bool sizeMatches =
         after[0].code == 213 && after[0].text == std::to_string(LocalSize(localPath));
+    const bool sizeChanged = before[0].code != 213 || before[0].text != after[0].text;
     const bool timeChanged =
         after[1].code != 213 || before[1].code != 213 || after[1].text != before[1].text;
-    if (sizeMatches && timeChanged) {
+    if (sizeMatches && (sizeChanged || timeChanged)) {
         h.overwrites = Known::Yes;
         return;
     }
