@@ -43,7 +43,8 @@ public:
     void Store(const std::string& remote, const std::string& localPath,
                const FtpProgress&) override {
         log.push_back("STOR " + remote);
-        Look();
+        Look(); // the upload begins
+        Look(); // and takes a while
         const std::string local = ReadLocal(localPath);
         if (storeTimesOut) {
             files[remote] = "partial";
@@ -221,14 +222,14 @@ const auto kServers = ::testing::Values(
     ServerCase{"NoTemporaryNames", [](FakeFtp& f) { f.refuseOtherNames = true; }, true, "new", "",
                0},
     ServerCase{"NoRenaming", [](FakeFtp& f) { f.refuseRename = true; }, true, "new", "", 0},
-    // Neither rename nor overwrite, but delete: missing for one upload (the
-    // DELE, and the STOR while it runs).
+    // Neither rename nor overwrite, but delete: missing for one upload (after
+    // the DELE, and while the STOR runs).
     ServerCase{"OnlyDeleteThenUpload",
                [](FakeFtp& f) {
                    f.refuseRename = true;
                    f.refuseOverwrite = true;
                },
-               true, "new", "", 2},
+               true, "new", "", 3},
     ServerCase{"NeverReplaces",
                [](FakeFtp& f) {
                    f.refuseRename = true;
