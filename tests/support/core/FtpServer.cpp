@@ -132,14 +132,7 @@ void FtpServer::SetFaults(const std::vector<Fault>& faults) {
 }
 
 std::vector<std::string> FtpServer::Commands() const {
-    std::vector<std::string> lines;
-    QFile f(m_dir.filePath("control/commands.log"));
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            lines.push_back(line.toStdString());
-    return lines;
+    return ReadLines(m_dir.filePath("control/commands.log").toStdString());
 }
 
 std::vector<FtpServer::Session> FtpServer::Sessions() const {

@@ -213,12 +213,5 @@ std::string ProftpdServer::root() const {
 }
 
 std::vector<std::string> ProftpdServer::Commands() const {
-    std::vector<std::string> lines;
-    QFile f(m_dir.filePath("run/commands.log"));
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            lines.push_back(line.toStdString());
-    return lines;
+    return ReadLines(m_dir.filePath("run/commands.log").toStdString());
 }

@@ -50,3 +50,14 @@ std::vector<std::string> ServedFolder::Files() const {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> ServedFolder::ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            lines.push_back(line.toStdString());
+    return lines;
+}

@@ -21,4 +21,8 @@ public:
     std::string ReadFile(const std::string& name) const; // raises when missing
     bool HasFile(const std::string& name) const;
     std::vector<std::string> Files() const; // sorted names
+
+protected:
+    // The non-empty lines of a server's log; none when it is missing.
+    static std::vector<std::string> ReadLines(const std::string& path);
 };
