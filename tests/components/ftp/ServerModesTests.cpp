@@ -118,8 +118,6 @@ class ServerModes : public ::testing::TestWithParam<std::tuple<Mode, bool>> {
 protected:
     void SetUp() override {
         const auto& [mode, proftpd] = GetParam();
-        if (proftpd && !mode.proftpd)
-            GTEST_SKIP() << "proftpd has no such mode";
         if (proftpd && ProftpdServer::Binary().empty())
             GTEST_SKIP() << "proftpd is not installed (scripts/install-deps installs it)";
     }
@@ -212,8 +210,18 @@ TEST_P(ServerModes, PublishWholeOrSayWhy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ftp, ServerModes,
-                         ::testing::Combine(::testing::ValuesIn(kModes), ::testing::Bool()),
+// Every mode on pyftpdlib; those that proftpd can be set up for on it too.
+std::vector<std::tuple<Mode, bool>> ModesOnServers() {
+    std::vector<std::tuple<Mode, bool>> rows;
+    for (const Mode& mode : kModes) {
+        rows.emplace_back(mode, false);
+        if (mode.proftpd)
+            rows.emplace_back(mode, true);
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ftp, ServerModes, ::testing::ValuesIn(ModesOnServers()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_proftpd" : "_pyftpdlib");
