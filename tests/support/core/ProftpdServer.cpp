@@ -6,6 +6,7 @@
 #include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <crypt.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -112,65 +113,72 @@ std::string ProftpdServer::Banner() const {
 bool ProftpdServer::StartOn(int port, const std::vector<Habit>& habits) {
     const QString dir = m_dir.path();
     const std::string user = std::to_string(::getuid()), group = std::to_string(::getgid());
-    // A virtual "anon" user with this process's ids stands for the anonymous
-    // login; RootLogin lets it work when the tests run as root.
-    WriteText(dir + "/run/passwd", "anon:x:" + user + ":" + group + "::" + root() + ":/bin/sh\n");
-    WriteText(dir + "/run/group", "anon:x:" + group + ":\n");
+    const std::string run = (dir + "/run").toStdString();
+    // proftpd's anonymous login changes root to its folder, which only root
+    // may do. Run by another user, a plain account named "anonymous", with
+    // the password libcurl gives anonymous logins, stands in for it.
+    const bool asRoot = ::getuid() == 0;
+    const std::string login = asRoot ? "anon" : "anonymous";
+    const std::string hash = asRoot ? "x" : ::crypt("ftp@example.com", "$6$corvalen$");
+    WriteText(dir + "/run/passwd",
+              login + ":" + hash + ":" + user + ":" + group + "::" + root() + ":/bin/sh\n");
+    WriteText(dir + "/run/group", login + ":x:" + group + ":\n");
     QFile::setPermissions(dir + "/run/passwd", QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(dir + "/run/group", QFile::ReadOwner | QFile::WriteOwner);
-    const std::string run = (dir + "/run").toStdString();
-    const std::string conf = "ServerType standalone\n"
-                             "ServerIdent on \"" +
-                             Banner() +
-                             "\"\n"
-                             "DefaultAddress 127.0.0.1\n"
-                             "SocketBindTight on\n"
-                             "UseIPv6 off\n"
-                             "Port " +
-                             std::to_string(port) +
-                             "\n"
-                             "User " +
-                             UserName() +
-                             "\n"
-                             "Group " +
-                             GroupName() +
-                             "\n"
-                             "WtmpLog off\n"
-                             "UseReverseDNS off\n"
-                             "DelayTable none\n"
-                             "TransferLog none\n"
-                             "ScoreboardFile " +
-                             run +
-                             "/scoreboard\n"
-                             "PidFile " +
-                             run +
-                             "/pid\n"
-                             "SystemLog " +
-                             run +
-                             "/system.log\n"
-                             "LogFormat commands \"%r\"\n"
-                             "ExtendedLog " +
-                             run +
-                             "/commands.log ALL commands\n"
-                             "AuthOrder mod_auth_file.c\n"
-                             "AuthUserFile " +
-                             run +
-                             "/passwd\n"
-                             "AuthGroupFile " +
-                             run +
-                             "/group\n"
-                             "RequireValidShell off\n"
-                             "RootLogin on\n"
-                             "TimeoutIdle 600\n"
-                             "<Anonymous " +
-                             root() +
-                             ">\n"
-                             "  User anon\n"
-                             "  Group anon\n"
-                             "  UserAlias anonymous anon\n"
-                             "  RequireValidShell off\n"
-                             "  RootLogin on\n" +
-                             Directives(habits) + "</Anonymous>\n";
+    std::string conf = "ServerType standalone\n"
+                       "ServerIdent on \"" +
+                       Banner() +
+                       "\"\n"
+                       "DefaultAddress 127.0.0.1\n"
+                       "SocketBindTight on\n"
+                       "UseIPv6 off\n"
+                       "Port " +
+                       std::to_string(port) +
+                       "\n"
+                       "User " +
+                       UserName() +
+                       "\n"
+                       "Group " +
+                       GroupName() +
+                       "\n"
+                       "WtmpLog off\n"
+                       "UseReverseDNS off\n"
+                       "DelayTable none\n"
+                       "TransferLog none\n"
+                       "ScoreboardFile " +
+                       run +
+                       "/scoreboard\n"
+                       "PidFile " +
+                       run +
+                       "/pid\n"
+                       "SystemLog " +
+                       run +
+                       "/system.log\n"
+                       "LogFormat commands \"%r\"\n"
+                       "ExtendedLog " +
+                       run +
+                       "/commands.log ALL commands\n"
+                       "AuthOrder mod_auth_file.c\n"
+                       "AuthUserFile " +
+                       run +
+                       "/passwd\n"
+                       "AuthGroupFile " +
+                       run +
+                       "/group\n"
+                       "RequireValidShell off\n"
+                       "RootLogin on\n"
+                       "TimeoutIdle 600\n";
+    if (asRoot)
+        conf += "<Anonymous " + root() +
+                ">\n"
+                "  User anon\n"
+                "  Group anon\n"
+                "  UserAlias anonymous anon\n"
+                "  RequireValidShell off\n"
+                "  RootLogin on\n" +
+                Directives(habits) + "</Anonymous>\n";
+    else
+        conf += Directives(habits);
     // A slow line acknowledges data as slowly as it moves; a small receive
     // buffer makes the throttled server do the same.
     const bool slow = std::find(habits.begin(), habits.end(), Habit::SlowData) != habits.end();
