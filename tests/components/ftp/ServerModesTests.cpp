@@ -97,6 +97,10 @@ const Mode kModes[] = {
     {"NoRenaming", {Fault::RefuseRename}, std::vector<Habit>{Habit::NoRename}},
     {"NoOverwriting", {Fault::RefuseOverwrite}, std::vector<Habit>{Habit::NoOverwrite}},
     {"NoDeleting", {Fault::RefuseDele}, std::vector<Habit>{Habit::NoDelete}},
+    // Only deleting is left: the old file goes just before the upload.
+    {"DeletesButNeitherRenamesNorOverwrites",
+     {Fault::RefuseRename, Fault::RefuseOverwrite},
+     std::vector<Habit>{Habit::NoRename, Habit::NoOverwrite}},
     {"SlowUploads", {Fault::SlowData}, std::vector<Habit>{Habit::SlowData}},
     // Each reply comes within the timeout; a call of five commands takes
     // four times as long, and still works.
