@@ -9,7 +9,7 @@
 #include "components/ftp/LiveWait.h"
 #include "controls/LinkLabel.h"
 #include "platform/DialogUnits.h"
-#include "skins/SkinInterfaces.h"
+#include "skins/SkinBinding.h"
 #include "skins/StoredProperties.h"
 
 #include <QContextMenuEvent>
@@ -312,20 +312,7 @@ void CControllerDlg::ShowStatus(const std::string& text) {
 }
 
 void CControllerDlg::BindSkinControls() {
-    ISkinForm* form = Query<ISkinForm>(HostedComponent(kSkinForm));
-    for (int id : {kSettings, kSource, kFormat, kCompression, kShowHide, kStart, kSkin,
-                   kVideoConnect, kHelp}) {
-        ISkinButton* button = Query<ISkinButton>(HostedComponent(id));
-        if (!button)
-            throw ComponentError(ComponentError::InvalidPointer,
-                                 "skin button " + std::to_string(id) + " has no skin interface");
-        button->BindForm(form, 0);
-    }
-    ISkinLabel* label = Query<ISkinLabel>(HostedComponent(kStatusLine));
-    if (!label)
-        throw ComponentError(ComponentError::InvalidPointer,
-                             "the status line has no skin interface");
-    label->BindForm(form, 0);
+    ::BindSkinControls(MainWindowSkinControls(), [this](int id) { return HostedComponent(id); });
 }
 
 Component* CControllerDlg::HostedComponent(int id) const {

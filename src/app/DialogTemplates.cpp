@@ -45,6 +45,14 @@ const DialogTemplate& MainWindowTemplate() {
     return dlg;
 }
 
+const SkinControls& MainWindowSkinControls() {
+    static const SkinControls controls{
+        kSkinForm,
+        {kSettings, kSource, kFormat, kCompression, kShowHide, kStart, kSkin, kVideoConnect, kHelp},
+        kStatusLine};
+    return controls;
+}
+
 const DialogTemplate& AboutBoxTemplate() {
     static const DialogTemplate dlg{
         Resources::IDD_ABOUTBOX,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/Guid.h"
+#include "skins/SkinBinding.h"
 
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ inline constexpr int kStatusLine = 1036;
 inline constexpr int kSkinForm = 1040;
 inline constexpr int kLinkLabel = 1042;
 } // namespace ControlIds
+
+// The skin form of the main window and the controls that take its look, in
+// the order they are bound.
+const SkinControls& MainWindowSkinControls();
 
 // Ids in the About box.
 namespace AboutIds {

@@ -15,6 +15,8 @@ public:
         InvalidPointer = 0x80004003,     // E_POINTER
         MemberNotFound = 0x80020003,     // DISP_E_MEMBERNOTFOUND
         TypeMismatch = 0x80020005,       // DISP_E_TYPEMISMATCH
+        UnknownName = 0x80020006,        // DISP_E_UNKNOWNNAME
+        BadIndex = 0x8002000B,           // DISP_E_BADINDEX
         BadParamCount = 0x8002000E,      // DISP_E_BADPARAMCOUNT
         ClassNotRegistered = 0x80040154, // REGDB_E_CLASSNOTREG
         Timeout = 0x800705B4,            // the operation ran out of time

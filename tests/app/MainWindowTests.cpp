@@ -139,6 +139,7 @@ TEST_F(MainWindow, ApplicationEndsWithoutAMessageWhenAComponentIsMissing) {
 
 TEST_F(MainWindow, InitialisationReadsSettingsAppliesTheSkinAndStartsTheVideo) {
     world.settings.fileContents.skinFile = "skins/blue.skn";
+    dir.Write("skins/blue.skn", "[Skin]\nFormat=1\n");
     auto dlg = Created();
     EXPECT_THAT(world.log.entries(),
                 ElementsAre("settings.load", "video.put 52 true", "video.put 44 true"));

@@ -1,3 +1,4 @@
+#include "TestDir.h"
 #include "components/ClassIds.h"
 #include "components/ComponentError.h"
 #include "components/ComponentRegistry.h"
@@ -121,6 +122,8 @@ TEST_F(SkinComponents, LabelCaptionIsTheTextItShows) {
 }
 
 TEST_F(SkinComponents, FormKeepsTheSkinFileAsGiven) {
+    ScopedTestDir dir;
+    dir.Write("relative/blue.skn", "[Skin]\nFormat=1\n");
     auto form = Make<SkinForm>(ClassIds::SkinForm);
     CSkinForm wrapper(form.get());
     wrapper.SetSkinFile("relative/blue.skn");

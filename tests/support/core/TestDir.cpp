@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 ScopedTestDir::ScopedTestDir() {
@@ -16,7 +17,9 @@ ScopedTestDir::~ScopedTestDir() {
 }
 
 void ScopedTestDir::Write(const std::string& name, const std::string& bytes) const {
-    QFile f(QString::fromStdString(File(name)));
+    const QString path = QString::fromStdString(File(name));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + name);
     f.write(bytes.data(), static_cast<qint64>(bytes.size()));

@@ -14,6 +14,7 @@ public:
 
     std::string path() const { return m_dir.path().toStdString(); }
     std::string File(const std::string& name) const { return path() + "/" + name; }
+    // Makes the folders on the way.
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
