@@ -6,7 +6,9 @@
 #include "controls/LinkLabel.h"
 #include "platform/MessageBoxes.h"
 #include "settings/CSetupDlg.h"
+#include "skins/SkinFolders.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 ProgramCommands::ProgramCommands(CControllerDlg& dlg, Options options)
@@ -14,6 +16,10 @@ ProgramCommands::ProgramCommands(CControllerDlg& dlg, Options options)
     , m_options(std::move(options))
     , m_chooser(&dlg)
     , m_link(dlg)
+    , m_skinChooser(&dlg, ShippedSkinFolders(
+                              QCoreApplication::applicationDirPath().toLocal8Bit().toStdString()))
+    , m_skinCommand(m_skinChooser, dlg.Settings(), dlg.SkinFormControl(),
+                    [&dlg] { dlg.BindSkinControls(); })
     , m_cycle({dlg.Video(), dlg.Ftp(), dlg.Settings(), dlg, dlg.Timer1(), dlg.Values(), m_clock})
     , m_enrolment({.ftp = dlg.Ftp(),
                    .settings = dlg.Settings(),
@@ -33,7 +39,7 @@ ProgramCommands::ProgramCommands(CControllerDlg& dlg, Options options)
         .start = [this] { OnStart(); },
         .timer = [this] { OnTimer(); },
         .settings = [this] { OnSettings(); },
-        .skin = nullptr,
+        .skin = [this] { m_skinCommand.OnSkin(); },
     });
 }
 
@@ -64,8 +70,9 @@ void ProgramCommands::OnTimer() {
 }
 
 void ProgramCommands::OnSettings() {
-    if (CSetupDlg::RunSettingsCommand(&m_dlg, m_dlg, m_dlg.Values(), m_dlg.MessageBoxes(),
-                                      m_chooser, m_options.folder) == IDOK)
+    if (CSetupDlg::RunSettingsCommand(
+            &m_dlg, m_dlg, m_dlg.Values(), m_dlg.MessageBoxes(), m_chooser, m_options.folder,
+            [this](int templateId) { m_dlg.Help().ContextHelp(templateId); }) == IDOK)
         m_dlg.QDialog::accept(); // the timer ends with the window
 }
 

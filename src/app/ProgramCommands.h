@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/QtFileChooser.h"
 #include "platform/Random.h"
+#include "skins/SkinCommand.h"
 
 #include <string>
 
@@ -15,7 +16,8 @@ class CControllerDlg;
 
 // Connects the main window's commands to the subsystems that carry them out:
 // Start and timer 1 to the schedule, the capture cycle and enrolment,
-// Settings to the Setup dialog. It lives as long as the window's run.
+// Settings to the Setup dialog, Skin to the skin chooser. It lives as long as
+// the window's run.
 class ProgramCommands {
 public:
     struct Options {
@@ -56,6 +58,8 @@ private:
     QtFileChooser m_chooser;
     CRandom m_random;
     WindowLink m_link;
+    QtFileChooser m_skinChooser;
+    SkinCommand m_skinCommand;
     CaptureCycle m_cycle;
     Enrolment m_enrolment;
     Schedule m_schedule;

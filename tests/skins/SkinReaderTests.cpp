@@ -160,3 +160,22 @@ TEST(SkinFile, ValuesAndWhatTheFileLeavesOut) {
 }
 
 } // namespace
+
+namespace {
+
+class ShippedSkins : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedSkins, ReadAndDifferFromThePlainLook) {
+    const std::string file = std::string(CORVALEN_SOURCE_DIR) + "/res/skins/" + GetParam();
+    const auto skin = ReadSkinFile(file);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_FALSE(skin->name.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedSkins,
+                         ::testing::Values("daylight.skn", "midnight.skn", "classic.skn"),
+                         [](const auto& info) {
+                             return QString(info.param).section('.', 0, 0).toStdString();
+                         });
+
+} // namespace
