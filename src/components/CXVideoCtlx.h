@@ -13,9 +13,10 @@
 //   17 Preview     get/put. The live picture is shown (TRUE, from creation on)
 //                  or hidden; reading gives the state last put. A hidden
 //                  picture costs no drawing; captures go on regardless.
-//   52 Connected   put TRUE: opens the chosen device (entry 0 of the device
-//                  list until another is chosen) unless one is open; FALSE
-//                  closes it. Put TRUE once at start-up.
+//   52 Connected   put TRUE: opens the chosen device in the chosen format
+//                  (entry 0 of the device list until the Source dialog
+//                  chooses another) unless one is open; FALSE closes it. Put
+//                  TRUE once at start-up.
 //   44 Streaming   put TRUE: pictures flow from the connected device to the
 //                  picture and to captures, and keep flowing across later
 //                  reconnections; FALSE stops them (captures then raise).
@@ -33,18 +34,22 @@
 //                  existing file whose name differs only in letter case is the
 //                  one replaced. maxQuality (1..100) caps the quality set in
 //                  the Compression dialog: 100, what the program passes, means
-//                  "as set there". Raises, writing nothing, when no device is
-//                  connected or streaming, the device is lost, or no picture
-//                  newer than the one marked used (35) has arrived. TRUE.
+//                  "as set there". Without a picture newer than the one
+//                  marked used (35) it waits for one, up to two seconds, with
+//                  the window live: right after start-up, a reconnection or a
+//                  new format a camera takes a moment. Raises, writing
+//                  nothing, when no device is connected or streaming, the
+//                  device is lost, or no newer picture arrives in time. TRUE.
 //   28, 29, 45     Source (device, brightness/contrast/saturation/hue where
 //                  the device has them), Format (frame size and rate) and
 //                  Compression (JPEG quality) dialogs; modal, OK applies,
 //                  Cancel keeps all. TRUE when closed by OK.
 //   34 DisconnectDevice()  closes the device; its last picture is dropped.
-//   51 ConnectDevice(n)    opens entry n of the device list: the cameras, then
-//                  the test picture, so 0 is the first camera or, without
-//                  one, the test picture. Raises for a missing entry or a
-//                  device that does not open.
+//   51 ConnectDevice(0)    opens the chosen device anew, in the chosen
+//                  format (the device list holds the cameras, then the test
+//                  picture; entry 0 until the Source dialog chooses another).
+//                  Raises for any other argument and for a device that does
+//                  not open.
 // Event 1 (width, height, signal), by reference: fired when the picture's
 // state changes, that is the first picture of a connection or of a new size
 // (signal TRUE) and a lost device (signal FALSE, last size). Values written
@@ -77,8 +82,8 @@ public:
     bool ShowFormatDialog() { return Call(kFormatDialog, CallKind::Method).toBool(); }
     bool ShowCompressionDialog() { return Call(kCompressionDialog, CallKind::Method).toBool(); }
     void DisconnectDevice() { Call(kDisconnectDevice, CallKind::Method); }
-    void ConnectDevice(int32_t index) {
-        Call(kConnectDevice, CallKind::Method, {Variant::Int32(index)});
+    void ConnectDevice(int32_t reserved) {
+        Call(kConnectDevice, CallKind::Method, {Variant::Int32(reserved)});
     }
     void SetFreshFrame(bool on) { Call(kFreshFrame, CallKind::PropertyPut, {Variant::Bool(on)}); }
     void SetStreaming(bool on) { Call(kStreaming, CallKind::PropertyPut, {Variant::Bool(on)}); }

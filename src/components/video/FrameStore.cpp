@@ -17,6 +17,7 @@ bool FrameStore::Put(uint64_t epoch, VideoFrame frame) {
         return false;
     frame.sequence = ++m_sequence;
     m_latest = std::make_shared<const VideoFrame>(std::move(frame));
+    m_arrived.notify_all();
     const bool notify = !m_noticePending;
     m_noticePending = true;
     return notify;
@@ -28,6 +29,7 @@ bool FrameStore::MarkLost(uint64_t epoch, std::string reason) {
         return false;
     m_lost = true;
     m_lostReason = std::move(reason);
+    m_arrived.notify_all();
     const bool notify = !m_noticePending;
     m_noticePending = true;
     return notify;
@@ -61,6 +63,13 @@ std::string FrameStore::LostReason() const {
 uint64_t FrameStore::epoch() const {
     std::lock_guard lock(m_mutex);
     return m_epoch;
+}
+
+bool FrameStore::WaitForFresh(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(m_mutex);
+    const auto fresh = [this] { return m_latest && m_latest->sequence > m_saved; };
+    m_arrived.wait_until(lock, deadline, [&] { return fresh() || m_lost; });
+    return fresh();
 }
 
 void FrameStore::MarkSaved(uint64_t sequence) {

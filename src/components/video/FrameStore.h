@@ -2,6 +2,8 @@
 
 #include "components/video/VideoFrame.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -37,6 +39,10 @@ public:
     std::string LostReason() const;
     uint64_t epoch() const;
 
+    // Blocks until a fresh frame is held or the source is lost, or until
+    // `deadline`. Returns whether a fresh frame is held.
+    bool WaitForFresh(std::chrono::steady_clock::time_point deadline) const;
+
     // The sequence number of the frame last used; a frame is fresh when its
     // sequence is above it. 0 makes every frame fresh.
     void MarkSaved(uint64_t sequence);
@@ -44,6 +50,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_arrived; // a frame or a loss
     uint64_t m_epoch = 0;
     FramePtr m_latest;
     uint64_t m_sequence = 0;

@@ -3,6 +3,8 @@
 #include "components/ComponentError.h"
 #include "components/video/JpegWriter.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -71,6 +73,15 @@ void VideoCapture::ConnectDevice(int index) {
     OpenCurrent();
 }
 
+void VideoCapture::Reconnect() {
+    if (m_source.element.empty()) {
+        ConnectDevice(m_deviceIndex); // nothing chosen yet
+        return;
+    }
+    m_pipeline.Close();
+    OpenCurrent();
+}
+
 void VideoCapture::DisconnectDevice() {
     m_pipeline.Close();
     m_store.Reset();
@@ -81,7 +92,7 @@ void VideoCapture::SetConnected(bool on) {
     if (!on)
         DisconnectDevice();
     else if (!IsConnected())
-        ConnectDevice(m_deviceIndex);
+        Reconnect();
 }
 
 void VideoCapture::SetStreaming(bool on) {
@@ -122,6 +133,26 @@ void VideoCapture::SetQuality(int quality) {
     m_quality = quality;
 }
 
+void VideoCapture::AwaitFreshFrame() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kFreshFrameWait;
+    // On the UI thread the window stays live meanwhile: the picture, the
+    // timers and painting go on; user input waits.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool live = app && QThread::currentThread() == app->thread();
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return;
+        if (m_store.WaitForFresh(live ? std::min(deadline, now + std::chrono::milliseconds(10))
+                                      : deadline) ||
+            m_store.IsLost())
+            return;
+        if (live)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 bool VideoCapture::SaveJpeg(const std::string& fileName, int maxQuality) {
     if (maxQuality < 1 || maxQuality > 100)
         Raise("JPEG quality must be 1 to 100");
@@ -131,6 +162,9 @@ bool VideoCapture::SaveJpeg(const std::string& fileName, int maxQuality) {
         Raise("the video signal is lost: " + m_store.LostReason());
     if (!m_pipeline.isPlaying())
         Raise("the video is stopped");
+    AwaitFreshFrame();
+    if (m_store.IsLost())
+        Raise("the video signal is lost: " + m_store.LostReason());
     if (!m_store.Latest())
         Raise("no picture has arrived from the video device yet");
     const FramePtr frame = m_store.Fresh();

@@ -5,6 +5,7 @@
 #include "components/video/JpegWriter.h"
 #include "components/video/VideoSource.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,10 +36,13 @@ public:
     void SetNotify(std::function<void()> notify) { m_notify = std::move(notify); }
     PictureUpdate TakeUpdate();
 
-    // Connection (property 52; methods 51 and 34).
+    // Connection (property 52; methods 51 and 34). ConnectDevice opens entry
+    // `index` of the device list in its preferred format; Reconnect opens the
+    // chosen device anew in the chosen format (entry 0 until one is chosen).
     void SetConnected(bool on);
     bool IsConnected() const { return m_pipeline.isOpen(); }
     void ConnectDevice(int index);
+    void Reconnect();
     void DisconnectDevice();
 
     // Streaming (property 44): whether frames should flow while connected.
@@ -55,8 +59,11 @@ public:
     bool Preview() const { return m_preview; }
 
     // Method 19: saves the latest frame as a JPEG. `maxQuality` (1..100)
-    // caps the quality set by the Compression dialog.
+    // caps the quality set by the Compression dialog. Without a fresh frame
+    // it waits for one, at most kFreshFrameWait: right after start-up, a
+    // reconnection or a new format, a camera takes a moment to deliver.
     bool SaveJpeg(const std::string& fileName, int maxQuality);
+    static constexpr std::chrono::milliseconds kFreshFrameWait{2000};
 
     // What the dialogs show and change.
     std::vector<VideoSource> Sources() const { return m_lister(); }
@@ -76,6 +83,7 @@ public:
 private:
     void OpenCurrent();
     void Notify();
+    void AwaitFreshFrame();
 
     SourceLister m_lister;
     FrameStore m_store;

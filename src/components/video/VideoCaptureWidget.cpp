@@ -1,5 +1,6 @@
 #include "components/video/VideoCaptureWidget.h"
 
+#include "components/ComponentError.h"
 #include "components/video/VideoDialogs.h"
 
 #include <QMetaObject>
@@ -38,7 +39,11 @@ VideoCaptureWidget::VideoCaptureWidget(VideoCapture::SourceLister lister, QWidge
     m_table.Put(35, [this](bool on) { m_capture.SetFreshFrame(on); });
     m_table.Get(44, [this] { return m_capture.IsStreaming(); });
     m_table.Put(44, [this](bool on) { m_capture.SetStreaming(on); });
-    m_table.Method(51, [this](int32_t index) { m_capture.ConnectDevice(index); });
+    m_table.Method(51, [this](int32_t reserved) {
+        if (reserved != 0)
+            throw ComponentError(ComponentError::Failed, "method 51 takes 0");
+        m_capture.Reconnect();
+    });
     m_table.Get(52, [this] { return m_capture.IsConnected(); });
     m_table.Put(52, [this](bool on) { m_capture.SetConnected(on); });
 }

@@ -16,7 +16,7 @@
 //   34 Disconnect    method   closes the device
 //   35 FreshFrame    put      TRUE: the picture now held is used up
 //   44 Streaming     get/put  TRUE: pictures flow while a device is connected
-//   51 Connect       method   (n) connects entry n of the device list
+//   51 Connect       method   (0) connects the chosen device anew, in the chosen format
 //   52 Connected     get/put  TRUE: connect the chosen device (entry 0 at first)
 // Event 1 (width, height, signal), all by reference, fires on the UI thread
 // when the picture's state changes: the first picture of a connection or of
