@@ -1,8 +1,8 @@
 // Renders the main window, with the real components and the live test
-// picture, into a PNG under the offscreen platform (the picture in docs/):
-//   window_screenshot OUTPUT.png
-// It runs in a scratch folder with a small settings file, so that the window
-// opens as it does for a user; nothing is sent anywhere.
+// picture, into a PNG under the offscreen platform (the pictures in docs/):
+//   window_screenshot OUTPUT.png [SKIN.skn]
+// It runs in a scratch folder with a small settings file naming the skin, so
+// that the window opens as it does for a user; nothing is sent anywhere.
 #include "app/ControllerDlg.h"
 #include "app/DefaultComponents.h"
 #include "app/ProcessValues.h"
@@ -20,16 +20,21 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png [SKIN.skn]\n");
         return 2;
     }
     const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QByteArray skin =
+        argc == 3 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath().toLocal8Bit()
+                  : QByteArray();
     QTemporaryDir scratch;
     QDir::setCurrent(scratch.path());
     QFile settings("tamblix.ini");
     settings.open(QIODevice::WriteOnly);
-    settings.write("*** Do Not Modify This File ***\r\nAccount ID = demo\r\nRefresh Rate = 5\r\n");
+    settings.write("*** Do Not Modify This File ***\r\nAccount ID = demo\r\nRefresh Rate = 5\r\n"
+                   "Skin = " +
+                   skin + "\r\n");
     settings.close();
 
     ProcessValues values;
