@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DialogBuilder.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -19,4 +21,5 @@ protected:
 
 private:
     std::function<void(int)> m_contextHelp;
+    DialogBuilder m_controls{*this};
 };

@@ -4,19 +4,17 @@
 #include "app/AppIcon.h"
 #include "app/DialogTemplates.h"
 #include "app/ErrorReport.h"
+#include "app/HelpKey.h"
 #include "app/TransferProgress.h"
 #include "components/ComponentError.h"
 #include "components/ftp/LiveWait.h"
 #include "controls/LinkLabel.h"
-#include "platform/DialogUnits.h"
 #include "skins/SkinBinding.h"
-#include "skins/StoredProperties.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
 #include <QWindow>
@@ -25,12 +23,6 @@
 using namespace ControlIds;
 
 namespace {
-
-// System commands of the default processing (the Windows SC_ values).
-constexpr unsigned SC_MINIMIZE = 0xF020;
-constexpr unsigned SC_MAXIMIZE = 0xF030;
-constexpr unsigned SC_CLOSE = 0xF060;
-constexpr unsigned SC_RESTORE = 0xF120;
 
 constexpr int kTimer1PeriodMs = 1000;
 
@@ -89,24 +81,26 @@ CControllerDlg::CControllerDlg(Services services)
 CControllerDlg::~CControllerDlg() {
     LiveWait::SetCloseRequestTest(nullptr);
     m_timer1.Stop();
-    // The components go before the window, each leaving its parent cleanly.
-    m_widgets.clear();
-    m_components.clear();
 }
 
 bool CControllerDlg::Create() {
     if (m_created)
         return true;
-    if (!CreateControls()) {
-        m_widgets.clear();
-        m_components.clear();
-        m_creationOrder.clear();
-        delete m_progress;
-        m_progress = nullptr;
-        delete m_linkLabel;
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // The link label is a static text of the template that we subclass.
+    const auto linkLabel = [this](const ControlTemplate& c) -> QWidget* {
+        if (c.id != kLinkLabel)
+            return nullptr;
+        m_linkLabel = new CLinkLabel(this, m_services.boxes);
+        m_linkLabel->setText(QString::fromLocal8Bit(c.caption.value_or(std::string())));
+        return m_linkLabel;
+    };
+    if (!m_controls.Build(MainWindowTemplate(), &m_services.registry, this, linkLabel)) {
         m_linkLabel = nullptr;
         return false;
     }
+    m_progress = qobject_cast<QProgressBar*>(ControlWidget(kProgress));
     m_created = true;
     DoDataExchange();
     m_errors.Run([this] { OnInitDialog(); });
@@ -124,64 +118,6 @@ int CControllerDlg::DoModal() {
     return exec();
 }
 
-bool CControllerDlg::CreateControls() {
-    const DialogTemplate& t = MainWindowTemplate();
-    setWindowTitle(QString::fromLocal8Bit(t.caption));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(DialogFont(QString::fromLocal8Bit(t.fontName), t.fontPoints));
-    const DialogUnits du(font());
-    resize(du.X(t.width), du.Y(t.height));
-
-    for (const ControlTemplate& c : t.controls) {
-        const QRect rect = du.ToPixels(c.left, c.top, c.width, c.height);
-        QWidget* widget = nullptr;
-        switch (c.kind) {
-        case ControlKind::Hosted: {
-            std::unique_ptr<Component> component;
-            try {
-                component = m_services.registry.Create(*c.clsid);
-                if (c.caption)
-                    component->LoadProperties(StoredProperties::CaptionAndFont(*c.caption));
-            } catch (...) {
-                // A control that cannot be created abandons the whole window.
-                return false;
-            }
-            component->Advise(this, c.id);
-            widget = dynamic_cast<QWidget*>(component.get());
-            m_components[c.id] = std::move(component);
-            break;
-        }
-        case ControlKind::ProgressBar:
-            m_progress = new QProgressBar(this);
-            m_progress->setRange(0, 100);
-            m_progress->setValue(0);
-            m_progress->setTextVisible(false);
-            widget = m_progress;
-            break;
-        case ControlKind::StaticText:
-            m_linkLabel = new CLinkLabel(this, m_services.boxes);
-            m_linkLabel->setText(QString::fromLocal8Bit(c.caption.value_or(std::string())));
-            widget = m_linkLabel;
-            break;
-        case ControlKind::PushButton:
-            break;
-        }
-        m_creationOrder.push_back(c.id);
-        if (!widget)
-            continue;
-        widget->setParent(this);
-        widget->setGeometry(rect);
-        if (c.tabStop)
-            widget->setFocusPolicy(Qt::StrongFocus);
-        else if (widget->focusPolicy() & Qt::TabFocus)
-            widget->setFocusPolicy(Qt::ClickFocus);
-        widget->show();
-        m_widgets[c.id] = widget;
-    }
-    return true;
-}
-
 void CControllerDlg::DoDataExchange() {
     // Binding only: no value moves either way.
     m_ftp.Attach(HostedComponent(kFtp));
@@ -193,39 +129,26 @@ void CControllerDlg::DoDataExchange() {
 }
 
 void CControllerDlg::OnInitDialog() {
-    BuildSystemMenu();
+    m_systemMenu =
+        std::make_unique<WindowMenu>(*this, m_services.strings, [this](unsigned command) {
+            m_errors.Run([this, command] { OnSysCommand(command); });
+        });
     setWindowIcon(m_icon);
     m_services.settings.LoadSettings();
-    m_skinForm.SetSkinFile(m_services.settings.Record().skinFile);
-    BindSkinControls();
+    // A skin that cannot be used is reported, and the window goes on with
+    // the look it has: a fault in a skin file must not keep the camera off.
+    m_errors.Run([this] {
+        m_skinForm.SetSkinFile(m_services.settings.Record().skinFile);
+        BindSkinControls();
+    });
     m_video.SetConnected(true);
     m_video.SetStreaming(true);
     // The keyboard focus goes to the first control that takes it.
-    for (int id : m_creationOrder)
+    for (int id : m_controls.order())
         if (QWidget* w = ControlWidget(id); w && (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus();
             break;
         }
-}
-
-void CControllerDlg::BuildSystemMenu() {
-    m_systemMenu = new QMenu(this);
-    const auto add = [this](const QString& text, unsigned command) {
-        QAction* action = m_systemMenu->addAction(text);
-        action->setData(command);
-        connect(action, &QAction::triggered, this,
-                [this, command] { m_errors.Run([this, command] { OnSysCommand(command); }); });
-    };
-    add(tr("&Restore"), SC_RESTORE);
-    add(tr("Mi&nimize"), SC_MINIMIZE);
-    add(tr("Ma&ximize"), SC_MAXIMIZE);
-    m_systemMenu->addSeparator();
-    add(tr("&Close"), SC_CLOSE);
-    const std::string about = m_services.strings.Load(Resources::IDS_ABOUTBOX);
-    if (!about.empty()) {
-        m_systemMenu->addSeparator();
-        add(QString::fromLocal8Bit(about), Resources::IDM_ABOUTBOX);
-    }
 }
 
 void CControllerDlg::WireEvents() {
@@ -267,26 +190,7 @@ void CControllerDlg::OnSysCommand(unsigned command) {
         about.exec();
         return;
     }
-    DefaultSysCommand(command);
-}
-
-void CControllerDlg::DefaultSysCommand(unsigned command) {
-    switch (command & 0xFFF0) {
-    case SC_CLOSE:
-        close();
-        break;
-    case SC_MINIMIZE:
-        showMinimized();
-        break;
-    case SC_MAXIMIZE:
-        showMaximized();
-        break;
-    case SC_RESTORE:
-        showNormal();
-        break;
-    default:
-        break;
-    }
+    WindowMenu::DefaultCommand(*this, command);
 }
 
 void CControllerDlg::OnOK() {
@@ -315,37 +219,19 @@ void CControllerDlg::BindSkinControls() {
     ::BindSkinControls(MainWindowSkinControls(), [this](int id) { return HostedComponent(id); });
 }
 
-Component* CControllerDlg::HostedComponent(int id) const {
-    auto it = m_components.find(id);
-    return it == m_components.end() ? nullptr : it->second.get();
-}
-
-QWidget* CControllerDlg::ControlWidget(int id) const {
-    auto it = m_widgets.find(id);
-    return it == m_widgets.end() ? nullptr : it->second;
-}
-
 void CControllerDlg::keyPressEvent(QKeyEvent* event) {
-    const bool plain =
-        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_errors.Run([this] { OnOK(); });
         return;
-    case Qt::Key_F1:
-        if (plain) {
-            m_errors.Run([this] { OnContextHelp(); });
-            return;
-        }
-        break;
-    default:
-        break;
+    }
+    if (IsHelpKey(*event)) {
+        m_errors.Run([this] { OnContextHelp(); });
+        return;
     }
     QDialog::keyPressEvent(event); // Escape: the Cancel command
 }
 
 void CControllerDlg::contextMenuEvent(QContextMenuEvent* event) {
     if (m_systemMenu)
-        m_systemMenu->exec(event->globalPos());
+        m_systemMenu->Popup(event->globalPos());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/DialogBuilder.h"
 #include "app/ErrorReport.h"
 #include "app/EventTable.h"
 #include "app/HelpLauncher.h"
 #include "app/HelpWindow.h"
 #include "app/Resources.h"
 #include "app/VideoCommands.h"
+#include "app/WindowMenu.h"
 #include "app/WindowTimer.h"
 #include "components/CFtpClient.h"
 #include "components/CXVideoCtlx.h"
@@ -17,7 +19,6 @@
 #include <QDialog>
 #include <QIcon>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,10 @@ class QMenu;
 class QProgressBar;
 struct ProcessValues;
 
-// The main window, template 102. It creates the hosted components, wires
-// their events and the window's messages to the handlers, and owns the
-// settings record's user, the progress bar and the link label for the run.
+// The main window, template 102. It builds its controls from the template,
+// wires the hosted components' events and the window's messages to the
+// handlers, and holds the component wrappers, the progress bar and the link
+// label for the run. The work itself belongs to the objects it forwards to.
 class CControllerDlg : public QDialog, public IEventSink, public IStatusLine {
     Q_OBJECT
 public:
@@ -91,14 +93,14 @@ public:
     CSkinForm& SkinFormControl() { return m_skinForm; }
     CLinkLabel* LinkLabel() const { return m_linkLabel; }
     QProgressBar* ProgressBar() const { return m_progress; }
-    QMenu* SystemMenu() const { return m_systemMenu; }
+    QMenu* SystemMenu() const { return m_systemMenu ? m_systemMenu->menu() : nullptr; }
     CHelp& Help() { return m_help; }
     HelpWindow* HelpWindowShown() const { return m_helpViewer.window(); }
 
     // The created controls, in the order of creation.
-    const std::vector<int>& CreationOrder() const { return m_creationOrder; }
-    Component* HostedComponent(int id) const;
-    QWidget* ControlWidget(int id) const;
+    const std::vector<int>& CreationOrder() const { return m_controls.order(); }
+    Component* HostedComponent(int id) const { return m_controls.Hosted(id); }
+    QWidget* ControlWidget(int id) const { return m_controls.Widget(id); }
 
 signals:
     // Each text put into the status line, as it is put; the line itself
@@ -110,20 +112,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool CreateControls();
     void DoDataExchange();
     void OnInitDialog();
-    void BuildSystemMenu();
     void WireEvents();
-    void DefaultSysCommand(unsigned command);
     void RunCommand(const std::function<void()>& command) const;
 
     Services m_services;
     ErrorReport m_errors;
     Commands m_commands;
-    std::vector<int> m_creationOrder;
-    std::map<int, std::unique_ptr<Component>> m_components;
-    std::map<int, QWidget*> m_widgets;
+    DialogBuilder m_controls{*this};
 
     CFtpClient m_ftp;
     CXVideoCtlx m_video;
@@ -131,7 +128,7 @@ private:
     CSkinForm m_skinForm;
     QProgressBar* m_progress = nullptr;
     CLinkLabel* m_linkLabel = nullptr;
-    QMenu* m_systemMenu = nullptr;
+    std::unique_ptr<WindowMenu> m_systemMenu;
 
     EventTable m_events;
     VideoCommands m_videoCommands;

@@ -68,7 +68,8 @@ const DialogTemplate& AboutBoxTemplate() {
              "Live pictures for your Corvalen page.", 40, 25, 119, 8},
             {AboutIds::kAddress, ControlKind::StaticText, std::nullopt, ServiceWebAddress(), 35, 41,
              135, 8},
-            {AboutIds::kOk, ControlKind::PushButton, std::nullopt, "OK", 178, 7, 50, 14, true},
+            {AboutIds::kOk, ControlKind::PushButton, std::nullopt, "OK", 178, 7, 50, 14, true,
+             true},
         }};
     return dlg;
 }

@@ -9,15 +9,20 @@
 
 // The dialog templates of the program, as data: what a resource script holds.
 // Positions and sizes are in dialog units.
-enum class ControlKind { Hosted, ProgressBar, StaticText, PushButton };
+enum class ControlKind { Hosted, ProgressBar, StaticText, PushButton, EditBox };
 
 struct ControlTemplate {
-    int id;
+    int id; // kStaticId for texts that nothing refers to
     ControlKind kind;
     std::optional<Guid> clsid;          // hosted components only
     std::optional<std::string> caption; // none: the control has no caption
     int left, top, width, height;
     bool tabStop = false;
+    bool defaultButton = false;
+    bool disabled = false;
+    bool hidden = false;
+
+    static constexpr int kStaticId = -1;
 };
 
 struct DialogTemplate {

@@ -1,6 +1,6 @@
 #include "settings/CSetupDlg.h"
 
-#include "platform/DialogUnits.h"
+#include "app/HelpKey.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,69 +28,88 @@ CSetupDlg::CSetupDlg(QWidget* parent, VideoDriverNumbers& values, IMessageBoxes&
     BuildTemplate();
 }
 
+// Template 131, in the order of creation, which is also the tab order.
+namespace {
+
+const DialogTemplate& SetupDialogTemplate() {
+    using C = CSetupDlg;
+    const auto edit = [](int id, int left, int top, int width, bool enabled = true,
+                         bool visible = true) {
+        return ControlTemplate{.id = id,
+                               .kind = ControlKind::EditBox,
+                               .left = left,
+                               .top = top,
+                               .width = width,
+                               .height = 14,
+                               .tabStop = true,
+                               .disabled = !enabled,
+                               .hidden = !visible};
+    };
+    const auto button = [](int id, const char* caption, int left, int top, int width,
+                           bool isDefault = false) {
+        return ControlTemplate{.id = id,
+                               .kind = ControlKind::PushButton,
+                               .caption = caption,
+                               .left = left,
+                               .top = top,
+                               .width = width,
+                               .height = 14,
+                               .tabStop = true,
+                               .defaultButton = isDefault};
+    };
+    const auto label = [](const char* caption, int left, int top, int width, int height) {
+        return ControlTemplate{.id = ControlTemplate::kStaticId,
+                               .kind = ControlKind::StaticText,
+                               .caption = caption,
+                               .left = left,
+                               .top = top,
+                               .width = width,
+                               .height = height};
+    };
+    static const DialogTemplate t{C::kTemplateId,
+                                  "Corvalen Setup",
+                                  208,
+                                  149,
+                                  "MS Sans Serif",
+                                  8,
+                                  {
+                                      edit(C::IDC_ACCOUNT_ID, 7, 113, 98, false),
+                                      edit(C::IDC_REG_CODE, 120, 114, 78, false),
+                                      edit(C::IDC_SKIN_FILE, 165, 74, 26, false, false),
+                                      edit(C::IDC_IMAGE_FILE, 7, 73, 119),
+                                      button(C::IDC_CANCEL, "Cancel", 148, 15, 50),
+                                      edit(C::IDC_REFRESH, 73, 41, 39),
+                                      label("Image File", 7, 62, 44, 8),
+                                      button(C::IDC_BROWSE, "Browse", 132, 73, 29),
+                                      button(C::IDC_OK, "OK", 148, 0, 50, true),
+                                      label("Refresh Minutes", 7, 44, 59, 8),
+                                      edit(C::IDC_LOGIN, 7, 16, 76, false),
+                                      label("Login", 7, 4, 30, 10),
+                                      edit(C::IDC_PASSWORD, 94, 16, 41, false),
+                                  }};
+    return t;
+}
+
+} // namespace
+
 void CSetupDlg::BuildTemplate() {
-    setWindowTitle(QStringLiteral("Corvalen Setup"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const QFont font = DialogFont();
-    setFont(font);
-    const DialogUnits du(font);
-    setFixedSize(du.X(208), du.Y(149));
-
-    auto edit = [&](int id, int x, int y, int w, int h) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::number(id));
-        box->setGeometry(du.ToPixels(x, y, w, h));
-        box->setFocusPolicy(Qt::StrongFocus);
-        m_controls[id] = box;
-        return box;
-    };
-    auto button = [&](int id, const QString& text, int x, int y, int w, int h) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::number(id));
-        b->setGeometry(du.ToPixels(x, y, w, h));
-        b->setAutoDefault(false);
-        m_controls[id] = b;
-        return b;
-    };
-    auto label = [&](const QString& text, int x, int y, int w, int h) {
-        auto* l = new QLabel(text, this);
-        l->setGeometry(du.ToPixels(x, y, w, h));
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    };
-
-    // Template order, which is also the tab order.
-    m_accountId = edit(IDC_ACCOUNT_ID, 7, 113, 98, 14);
-    m_accountId->setEnabled(false);
-    m_regCode = edit(IDC_REG_CODE, 120, 114, 78, 14);
-    m_regCode->setEnabled(false);
-    m_skinFile = edit(IDC_SKIN_FILE, 165, 74, 26, 14);
-    m_skinFile->setEnabled(false);
-    m_skinFile->setVisible(false);
-    m_imageFile = edit(IDC_IMAGE_FILE, 7, 73, 119, 14);
-    QPushButton* cancel = button(IDC_CANCEL, QStringLiteral("Cancel"), 148, 15, 50, 14);
-    m_refresh = edit(IDC_REFRESH, 73, 41, 39, 14);
+    m_controls.Build(SetupDialogTemplate());
+    const auto edit = [this](int id) { return qobject_cast<QLineEdit*>(Control(id)); };
+    const auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
+    m_accountId = edit(IDC_ACCOUNT_ID);
+    m_regCode = edit(IDC_REG_CODE);
+    m_skinFile = edit(IDC_SKIN_FILE);
+    m_imageFile = edit(IDC_IMAGE_FILE);
+    m_refresh = edit(IDC_REFRESH);
     m_refresh->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_refresh));
-    label(QStringLiteral("Image File"), 7, 62, 44, 8);
-    QPushButton* browse = button(IDC_BROWSE, QStringLiteral("Browse"), 132, 73, 29, 14);
-    QPushButton* ok = button(IDC_OK, QStringLiteral("OK"), 148, 0, 50, 14);
-    ok->setDefault(true);
-    label(QStringLiteral("Refresh Minutes"), 7, 44, 59, 8);
-    m_login = edit(IDC_LOGIN, 7, 16, 76, 14);
-    m_login->setEnabled(false);
-    label(QStringLiteral("Login"), 7, 4, 30, 10);
-    m_password = edit(IDC_PASSWORD, 94, 16, 41, 14);
-    m_password->setEnabled(false);
-
-    QWidget* order[] = {m_accountId, m_regCode, m_skinFile, m_imageFile, cancel,
-                        m_refresh,   browse,    ok,         m_login,     m_password};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
-    connect(ok, &QPushButton::clicked, this, &CSetupDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CSetupDlg::reject);
-    connect(browse, &QPushButton::clicked, this, &CSetupDlg::OnBrowse);
+    m_login = edit(IDC_LOGIN);
+    m_password = edit(IDC_PASSWORD);
+    connect(button(IDC_OK), &QPushButton::clicked, this, &CSetupDlg::accept);
+    connect(button(IDC_CANCEL), &QPushButton::clicked, this, &CSetupDlg::reject);
+    connect(button(IDC_BROWSE), &QPushButton::clicked, this, &CSetupDlg::OnBrowse);
 }
 
 int CSetupDlg::DoModal() {
@@ -111,8 +130,7 @@ int CSetupDlg::RunSettingsCommand(QWidget* parent, IStatusLine& status, VideoDri
 }
 
 void CSetupDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 &&
-        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (IsHelpKey(*event)) {
         if (m_contextHelp)
             m_contextHelp(kTemplateId);
         return;
@@ -121,8 +139,7 @@ void CSetupDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 QWidget* CSetupDlg::Control(int id) const {
-    const auto it = m_controls.find(id);
-    return it == m_controls.end() ? nullptr : it->second;
+    return m_controls.Widget(id);
 }
 
 void CSetupDlg::accept() {

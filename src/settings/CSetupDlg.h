@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogBuilder.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBoxes.h"
 #include "platform/StatusLine.h"
@@ -8,7 +9,6 @@
 
 #include <QDialog>
 #include <functional>
-#include <map>
 #include <string>
 
 class QLineEdit;
@@ -80,7 +80,7 @@ private:
 
     SetupSettings m_settings;
     SetupDialogLogic m_logic;
-    std::map<int, QWidget*> m_controls;
+    DialogBuilder m_controls{*this};
     std::function<void(int)> m_contextHelp;
     QLineEdit* m_imageFile = nullptr;
     QLineEdit* m_skinFile = nullptr;
