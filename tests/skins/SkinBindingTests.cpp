@@ -110,8 +110,10 @@ protected:
     }
     // Every reference taken was given back.
     void ExpectAllReleased() const {
-        EXPECT_EQ(form->references(), 0u);
-        EXPECT_EQ(label->references(), 0u);
+        if (form)
+            EXPECT_EQ(form->references(), 0u);
+        if (label)
+            EXPECT_EQ(label->references(), 0u);
         for (const auto& [id, button] : buttons)
             EXPECT_EQ(button->references(), 0u) << id;
     }
@@ -149,6 +151,7 @@ TEST_P(FormWithoutInterface, BindsEveryControlToNoForm) {
     for (const auto& [id, button] : buttons)
         button->form = reinterpret_cast<ISkinForm*>(0x1); // a binding from before
     components[1040] = GetParam().make ? GetParam().make(log) : nullptr;
+    form = nullptr;
     Bind();
     for (const auto& [id, button] : buttons)
         EXPECT_EQ(button->form, nullptr) << id;
@@ -183,6 +186,9 @@ class ControlWithoutInterface : public SkinBinding,
 TEST_P(ControlWithoutInterface, StopsThereWithAnInvalidPointerAndKeepsTheEarlierBindings) {
     const MissingControl& c = GetParam();
     components[c.id] = std::make_unique<RecordingComponent>("plain", &log);
+    buttons.erase(c.id);
+    if (c.id == kControls.label)
+        label = nullptr;
     try {
         Bind();
         FAIL() << "no error";

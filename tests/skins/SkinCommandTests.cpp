@@ -98,3 +98,21 @@ TEST_F(SkinCommandAnswers, ASaveThatFailsComesLastWithTheSkinApplied) {
 }
 
 } // namespace
+
+#include "TestDir.h"
+#include "skins/SkinFolders.h"
+
+namespace {
+
+TEST(ShippedSkinFolders, BesideTheProgramAndInTheInstalledDataFolder) {
+    ScopedTestDir dir;
+    dir.Write("build/skins/daylight.skn", "");
+    dir.Write("prefix/libexec/corvalen-controller/corvalen-controller", "");
+    dir.Write("prefix/share/corvalen-controller/skins/daylight.skn", "");
+    EXPECT_THAT(ShippedSkinFolders(dir.File("build")), ElementsAre(dir.File("build/skins")));
+    EXPECT_THAT(ShippedSkinFolders(dir.File("prefix/libexec/corvalen-controller")),
+                ElementsAre(dir.File("prefix/share/corvalen-controller/skins")));
+    EXPECT_THAT(ShippedSkinFolders(dir.File("prefix/libexec")), ::testing::IsEmpty());
+}
+
+} // namespace
