@@ -15,15 +15,22 @@ std::optional<std::string> QtFileChooser::OpenFile(const std::string& descriptio
     QFileDialog dialog(m_owner, QString(), QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly);
-    if (!m_places.empty()) {
-        // Only Qt's own chooser takes extra places; the desktop's would drop them.
+    // Only Qt's own chooser takes extra places; the desktop's would drop them.
+    if (!m_places.empty())
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        QList<QUrl> places = dialog.sidebarUrls();
+    const QList<QUrl> usersPlaces = dialog.sidebarUrls();
+    if (!m_places.empty()) {
+        QList<QUrl> places = usersPlaces;
         for (const std::string& place : m_places)
-            places << QUrl::fromLocalFile(QString::fromLocal8Bit(place));
+            if (const QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(place));
+                !places.contains(url))
+                places << url;
         dialog.setSidebarUrls(places);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The chooser remembers its places for next time; ours are not the user's.
+    dialog.setSidebarUrls(usersPlaces);
+    if (!chosen)
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst())
         .absoluteFilePath()

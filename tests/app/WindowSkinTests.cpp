@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <gmock/gmock.h>
@@ -141,6 +142,7 @@ TEST_F(WindowSkin, APickedSkinThatFailsChangesNothingAndSaysNothing) {
 }
 
 TEST(SkinChooser, ListsTheSkinFolderAndOpensInNoFolderOfItsOwn) {
+    QStandardPaths::setTestModeEnabled(true); // the chooser keeps its state in the user's settings
     ScopedTestDir dir;
     dir.Write("skins/mine.skn", "[Skin]\nFormat=1\n");
     QtFileChooser chooser(nullptr, {dir.File("skins")});
@@ -158,6 +160,11 @@ TEST(SkinChooser, ListsTheSkinFolderAndOpensInNoFolderOfItsOwn) {
     });
     const auto chosen = chooser.OpenFile("Skin Files (*.skn)", "*.skn");
     EXPECT_TRUE(places.contains(QString::fromStdString(dir.File("skins"))));
+    QFileDialog next(nullptr);
+    next.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_FALSE(
+        next.sidebarUrls().contains(QUrl::fromLocalFile(QString::fromStdString(dir.File("skins")))))
+        << "the places the chooser remembers stay the user's own";
     EXPECT_EQ(folder, QDir::currentPath()) << "the chooser's own default, the current folder";
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, dir.File("skins/mine.skn"));
