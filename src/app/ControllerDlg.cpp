@@ -9,7 +9,9 @@
 #include "components/ComponentError.h"
 #include "components/ftp/LiveWait.h"
 #include "controls/LinkLabel.h"
+#include "skins/Skin.h"
 #include "skins/SkinBinding.h"
+#include "skins/SkinInterfaces.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -94,6 +96,8 @@ bool CControllerDlg::Create() {
             return nullptr;
         m_linkLabel = new CLinkLabel(this, m_services.boxes);
         m_linkLabel->setText(QString::fromLocal8Bit(c.caption.value_or(std::string())));
+        m_linkColors = {m_linkLabel->normalColor, m_linkLabel->visitedColor,
+                        m_linkLabel->hoverColor};
         return m_linkLabel;
     };
     if (!m_controls.Build(MainWindowTemplate(), &m_services.registry, this, linkLabel)) {
@@ -217,6 +221,22 @@ void CControllerDlg::ShowStatus(const std::string& text) {
 
 void CControllerDlg::BindSkinControls() {
     ::BindSkinControls(MainWindowSkinControls(), [this](int id) { return HostedComponent(id); });
+    ShowLinkInSkin();
+}
+
+void CControllerDlg::ShowLinkInSkin() {
+    // The link is no skin control, yet it must read on the skin's background.
+    if (!m_linkLabel)
+        return;
+    ISkinForm* form = Query<ISkinForm>(HostedComponent(kSkinForm));
+    const std::shared_ptr<const Skin> skin = form ? form->CurrentSkin() : nullptr;
+    const auto pick = [](const QColor& skinColour, const QColor& own) {
+        return skinColour.isValid() ? skinColour : own;
+    };
+    const Skin::Link none;
+    const Skin::Link& link = skin ? skin->link : none;
+    m_linkLabel->SetColors(pick(link.text, m_linkColors[0]), pick(link.visited, m_linkColors[1]),
+                           pick(link.hover, m_linkColors[2]));
 }
 
 void CControllerDlg::keyPressEvent(QKeyEvent* event) {

@@ -16,8 +16,10 @@
 #include "settings/SettingsRecord.h"
 #include "skins/SkinWrappers.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QIcon>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +80,8 @@ public:
     void OnComponentEvent(int controlId, DispId event, std::span<Variant> args) override;
 
     void ShowStatus(const std::string& text) override;
+    // Binds the nine skin buttons and the status line to the skin form, in
+    // their order; the link takes the skin's link colours.
     void BindSkinControls();
 
     // What the window holds, for the other parts of the program.
@@ -115,6 +119,7 @@ private:
     void DoDataExchange();
     void OnInitDialog();
     void WireEvents();
+    void ShowLinkInSkin();
     void RunCommand(const std::function<void()>& command) const;
 
     Services m_services;
@@ -128,6 +133,7 @@ private:
     CSkinForm m_skinForm;
     QProgressBar* m_progress = nullptr;
     CLinkLabel* m_linkLabel = nullptr;
+    std::array<QColor, 3> m_linkColors; // the link's own: normal, visited, hover
     std::unique_ptr<WindowMenu> m_systemMenu;
 
     EventTable m_events;

@@ -114,6 +114,13 @@ QColor CLinkLabel::TextColor() const {
     return m_visited ? visitedColor : normalColor;
 }
 
+void CLinkLabel::SetColors(const QColor& normal, const QColor& visited, const QColor& hover) {
+    normalColor = normal;
+    visitedColor = visited;
+    hoverColor = hover;
+    UpdateColor();
+}
+
 void CLinkLabel::UpdateColor() {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, TextColor());

@@ -41,6 +41,8 @@ public:
     bool Visited() const { return m_visited; }
     bool Hovering() const { return m_hovering; }
     QColor TextColor() const;
+    // New link colours, shown at once (a skin's, say).
+    void SetColors(const QColor& normal, const QColor& visited, const QColor& hover);
     void SetBeep(std::function<void()> beep) { m_beep = std::move(beep); }
 
     QColor normalColor{0, 0, 238};

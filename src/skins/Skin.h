@@ -52,6 +52,13 @@ struct Skin {
         const SkinFace& Face(bool enabled, bool down, bool hovered) const;
     } button;
 
+    // The web link on the window; an invalid colour keeps the link's own.
+    struct Link {
+        QColor text;
+        QColor visited;
+        QColor hover;
+    } link;
+
     struct Label {
         QColor background; // transparent: the window shows through
         QColor text;

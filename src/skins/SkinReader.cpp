@@ -44,6 +44,7 @@ public:
         ReadWindow(skin->window);
         ReadButton(skin->button, skin->window);
         ReadLabel(skin->label, skin->window);
+        ReadLink(skin->link);
         RejectUnknownKeys();
         return skin;
     }
@@ -125,6 +126,13 @@ private:
         l.text = Colour(s + QStringLiteral("Text"), w.text);
         l.border = Colour(s + QStringLiteral("Border"), Qt::transparent);
         l.font = Font(s);
+    }
+
+    void ReadLink(Skin::Link& l) {
+        const QString s = QStringLiteral("Link/");
+        l.text = Colour(s + QStringLiteral("Text"), QColor());
+        l.visited = Colour(s + QStringLiteral("VisitedText"), QColor());
+        l.hover = Colour(s + QStringLiteral("HoverText"), QColor());
     }
 
     SkinFace Face(const QString& section, const QString& state, const SkinFace& fallback) {

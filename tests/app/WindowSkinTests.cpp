@@ -2,6 +2,7 @@
 // and chosen with the Skin button (the chooser answered in advance).
 #include "MainWindowFixture.h"
 #include "app/DialogTemplates.h"
+#include "controls/LinkLabel.h"
 #include "platform/QtFileChooser.h"
 #include "skins/Skin.h"
 #include "skins/SkinButton.h"
@@ -77,6 +78,23 @@ TEST_F(WindowSkin, StartUpAppliesTheSkinNamedInTheSettings) {
     EXPECT_EQ(Pixel(dlg->ControlWidget(kStart), {3, 8}), skin->button.normal.face);
     EXPECT_EQ(Pixel(dlg.get(), {2, 2}), skin->window.background);
     EXPECT_THAT(world.boxes.shown, IsEmpty());
+}
+
+TEST_F(WindowSkin, TheLinkTakesTheSkinsLinkColoursAndGivesThemBack) {
+    world.settings.fileContents.skinFile = ShippedSkin("midnight.skn");
+    auto dlg = Shown();
+    CLinkLabel* link = dlg->LinkLabel();
+    ASSERT_NE(link, nullptr);
+    const Skin* skin = Form(*dlg)->CurrentSkin().get();
+    EXPECT_EQ(link->normalColor, skin->link.text);
+    EXPECT_EQ(link->visitedColor, skin->link.visited);
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), skin->link.text) << "shown at once";
+
+    dlg->SkinFormControl().SetSkinFile("");
+    dlg->BindSkinControls();
+    EXPECT_EQ(link->normalColor, QColor(0, 0, 238));
+    EXPECT_EQ(link->visitedColor, QColor(85, 26, 139));
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 238));
 }
 
 TEST_F(WindowSkin, AStartUpSkinThatFailsIsShownAndTheCameraStartsAllTheSame) {

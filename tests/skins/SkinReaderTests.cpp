@@ -132,7 +132,7 @@ TEST(SkinFile, ValuesAndWhatTheFileLeavesOut) {
                               "[Button]\nFace=#404040\nText=#ffffff\nBorder=#000000\n"
                               "PressedFace=#202020\nRadius=5\nBorderWidth=2\n"
                               "Font=DejaVu Sans, Sans Serif\nFontSize=9.5\nBold=yes\n"
-                              "[Label]\nText=#ffff00\n");
+                              "[Label]\nText=#ffff00\n[Link]\nVisitedText=#00ff00\n");
     const auto skin = ReadSkinFile(dir.File("sub/full.skn"));
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->name, "Harbour");
@@ -150,6 +150,8 @@ TEST(SkinFile, ValuesAndWhatTheFileLeavesOut) {
     EXPECT_EQ(skin->button.radius, 5);
     EXPECT_EQ(skin->button.borderWidth, 2);
     EXPECT_EQ(skin->label.text, QColor(Qt::yellow));
+    EXPECT_EQ(skin->link.visited, QColor(Qt::green));
+    EXPECT_FALSE(skin->link.text.isValid()) << "the link keeps its own colour";
     EXPECT_EQ(skin->label.background.alpha(), 0) << "the window shows through the status line";
     const QFont font = skin->button.font.Over(QFont("Sans Serif", 8));
     EXPECT_EQ(font.families().value(0), "DejaVu Sans");
