@@ -125,7 +125,6 @@ private:
     Services m_services;
     ErrorReport m_errors;
     Commands m_commands;
-    DialogBuilder m_controls{*this};
 
     CFtpClient m_ftp;
     CXVideoCtlx m_video;
@@ -143,4 +142,7 @@ private:
     WindowTimer m_timer1;
     QIcon m_icon; // loaded at construction, set at initialisation
     bool m_created = false;
+    // Last, so that the components go first, while everything they may
+    // still call is there.
+    DialogBuilder m_controls{*this};
 };
