@@ -1,6 +1,8 @@
 // Prints how long method 19 takes against TurboJPEG alone, and what the live
-// picture costs in CPU while shown and while hidden. Not a test: the figures
-// depend on the machine.
+// picture costs in CPU while shown, hidden and minimised. Not a test: the
+// figures depend on the machine.
+//   video_bench [save | cpu [SECONDS [ROUNDS]]]
+#include "IdleCpuBench.h"
 #include "components/CXVideoCtlx.h"
 #include "components/video/VideoCaptureWidget.h"
 
@@ -12,7 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <string>
 #include <turbojpeg.h>
 #include <vector>
@@ -24,12 +26,6 @@ using Clock = std::chrono::steady_clock;
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-double CpuSeconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
 // Runs the event loop as the program does, idle between events.
@@ -125,31 +121,6 @@ void TimeSaveJpeg(VideoSource source, int mode, int runs) {
                 Median(growingMs));
 }
 
-// CPU of the whole process and of the UI thread over a few seconds of the
-// live picture at 640 x 480, 30 frames/s.
-void MeasurePreviewCpu() {
-    VideoCaptureWidget widget([] { return std::vector<VideoSource>{TestPictureSource()}; });
-    CXVideoCtlx video(&widget);
-    widget.resize(640, 480);
-    widget.show();
-    video.SetConnected(true);
-    video.SetStreaming(true);
-    Pump(500);
-    constexpr int kMs = 5000;
-    for (bool shown : {true, false}) {
-        video.SetPreview(shown);
-        Pump(200);
-        const double p0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double u0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        Pump(kMs);
-        const double process = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0) / (kMs / 1000.0);
-        const double ui = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - u0) / (kMs / 1000.0);
-        std::printf("live picture %s: UI thread %.1f %% of a core, whole process %.1f %% "
-                    "(capture pipeline included)\n",
-                    shown ? "shown " : "hidden", ui * 100, process * 100);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +141,7 @@ int main(int argc, char** argv) {
         TimeSaveJpeg(test, modeOf(640, 30), 300);
         TimeSaveJpeg(test, modeOf(1280, 30), 150);
     }
-    if (only.empty() || only == "preview")
-        MeasurePreviewCpu();
+    if (only.empty() || only == "cpu")
+        MeasureIdleCpu(argc > 2 ? std::atoi(argv[2]) : 10, argc > 3 ? std::atoi(argv[3]) : 5);
     return 0;
 }

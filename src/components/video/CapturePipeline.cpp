@@ -46,13 +46,11 @@ CapturePipeline::~CapturePipeline() {
     Close();
 }
 
-std::string CapturePipeline::Describe(const VideoSource& source, int mode) {
+std::string CapturePipeline::DescribeSource(const VideoSource& source, int mode) {
     std::string caps;
-    bool jpeg = false;
     if (mode >= 0 && mode < static_cast<int>(source.modes.size())) {
         const VideoMode& m = source.modes[mode];
-        jpeg = m.isJpeg();
-        caps = (jpeg ? std::string("image/jpeg") : "video/x-raw,format=" + m.format) +
+        caps = (m.isJpeg() ? std::string("image/jpeg") : "video/x-raw,format=" + m.format) +
                ",width=" + std::to_string(m.width) + ",height=" + std::to_string(m.height) +
                ",framerate=" + std::to_string(m.fps) + "/1";
     } else if (source.isTestPicture) {
@@ -60,7 +58,13 @@ std::string CapturePipeline::Describe(const VideoSource& source, int mode) {
     } else {
         caps = std::string("video/x-raw,") + kBoundedSize;
     }
-    return source.element + " name=src ! " + caps + " ! " + (jpeg ? "jpegdec ! " : "") +
+    return source.element + " name=src ! " + caps;
+}
+
+std::string CapturePipeline::Describe(const VideoSource& source, int mode) {
+    const bool jpeg =
+        mode >= 0 && mode < static_cast<int>(source.modes.size()) && source.modes[mode].isJpeg();
+    return DescribeSource(source, mode) + " ! " + (jpeg ? "jpegdec ! " : "") +
            "videoconvert ! video/x-raw,format=BGRx ! "
            "appsink name=sink sync=false drop=true max-buffers=2";
 }

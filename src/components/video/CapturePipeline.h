@@ -47,8 +47,10 @@ public:
     std::vector<PictureControl> Controls() const;
     void SetControl(const std::string& name, int value);
 
-    // The GStreamer description of the pipeline for `source` and `mode`.
+    // The GStreamer description of the pipeline for `source` and `mode`, and
+    // of its first part: the source and the caps that pick its format.
     static std::string Describe(const VideoSource& source, int mode);
+    static std::string DescribeSource(const VideoSource& source, int mode);
 
 private:
     static int OnBusMessage(void* bus, void* message, void* self);
