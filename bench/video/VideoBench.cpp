@@ -39,16 +39,20 @@ void Pump(int ms) {
 // alone on the same frame with the same settings, encoding into a buffer
 // allocated once (the fastest the encoder itself goes). The two alternate,
 // after a warm-up, so that both meet the same caches and the same load.
-void TimeSaveJpeg(VideoSource source, int mode, int runs) {
+// With the picture shown the frames are converted as they arrive; without,
+// method 19 converts the one it saves.
+void TimeSaveJpeg(VideoSource source, int mode, int runs, bool shown) {
     VideoCaptureWidget widget([source] { return std::vector<VideoSource>{source}; });
     CXVideoCtlx video(&widget);
+    if (shown)
+        widget.show();
     widget.capture().SetQuality(85);
     video.SetConnected(true);
     widget.capture().SetMode(mode);
     video.SetStreaming(true);
     while (!widget.capture().LatestFrame())
         Pump(5);
-    const FramePtr frame = widget.capture().LatestFrame();
+    const FramePtr frame = widget.capture().Picture(widget.capture().LatestFrame());
 
     tjhandle tj = tjInitCompress();
     unsigned long capacity = tjBufSize(frame->width, frame->height, TJSAMP_420);
@@ -95,7 +99,7 @@ void TimeSaveJpeg(VideoSource source, int mode, int runs) {
     int skipped = 0;
     while (static_cast<int>(saveMs.size()) < runs) {
         Pump(1); // let the picture move on, as between real captures
-        current = widget.capture().LatestFrame();
+        current = widget.capture().Picture(widget.capture().LatestFrame());
         double s = 0, e = 0;
         if (saveMs.size() % 2 == 0) {
             s = ms(save);
@@ -104,7 +108,8 @@ void TimeSaveJpeg(VideoSource source, int mode, int runs) {
             e = ms(encodeAlone);
             s = ms(save);
         }
-        if (widget.capture().LatestFrame() != current) { // method 19 may have saved a newer one
+        // Method 19 may have saved a newer one.
+        if (widget.capture().LatestFrame()->sequence != current->sequence) {
             ++skipped;
             continue;
         }
@@ -115,8 +120,9 @@ void TimeSaveJpeg(VideoSource source, int mode, int runs) {
     tjFree(buffer);
     tjDestroy(tj);
     const double s = Median(saveMs), e = Median(aloneMs);
-    std::printf("method 19 at %dx%d: %.3f ms median of %d, TurboJPEG alone %.3f ms, ratio %.2f\n",
-                frame->width, frame->height, s, runs, e, s / e);
+    std::printf("method 19 at %dx%d, picture %s: %.3f ms median of %d, TurboJPEG alone %.3f ms, "
+                "ratio %.2f\n",
+                frame->width, frame->height, shown ? "shown" : "hidden", s, runs, e, s / e);
     std::printf("  beyond encoding: %.3f ms; TurboJPEG allocating its own buffer: %.3f ms\n", s - e,
                 Median(growingMs));
 }
@@ -138,8 +144,10 @@ int main(int argc, char** argv) {
     };
     const std::string only = argc > 1 ? argv[1] : "";
     if (only.empty() || only == "save") {
-        TimeSaveJpeg(test, modeOf(640, 30), 300);
-        TimeSaveJpeg(test, modeOf(1280, 30), 150);
+        for (bool shown : {true, false}) {
+            TimeSaveJpeg(test, modeOf(640, 30), 300, shown);
+            TimeSaveJpeg(test, modeOf(1280, 30), 150, shown);
+        }
     }
     if (only.empty() || only == "cpu")
         MeasureIdleCpu(argc > 2 ? std::atoi(argv[2]) : 10, argc > 3 ? std::atoi(argv[3]) : 5);

@@ -24,16 +24,6 @@ constexpr const char* kBoundedSize =
     throw ComponentError(ComponentError::Failed, text);
 }
 
-// A buffer of the appsink, mapped for reading; holds a reference to it.
-struct MappedFrame {
-    GstVideoFrame frame{};
-    bool mapped = false;
-    ~MappedFrame() {
-        if (mapped)
-            gst_video_frame_unmap(&frame);
-    }
-};
-
 } // namespace
 
 CapturePipeline::CapturePipeline(FrameStore& store, std::function<void()> notify)
@@ -65,8 +55,7 @@ std::string CapturePipeline::Describe(const VideoSource& source, int mode) {
     const bool jpeg =
         mode >= 0 && mode < static_cast<int>(source.modes.size()) && source.modes[mode].isJpeg();
     return DescribeSource(source, mode) + " ! " + (jpeg ? "jpegdec ! " : "") +
-           "videoconvert ! video/x-raw,format=BGRx ! "
-           "appsink name=sink sync=false drop=true max-buffers=2";
+           "appsink name=sink caps=video/x-raw sync=false drop=true max-buffers=2";
 }
 
 void CapturePipeline::Open(const VideoSource& source, int mode) {
@@ -182,29 +171,16 @@ int CapturePipeline::OnNewSample(void* sink, void* self) {
     GstSample* sample = gst_app_sink_pull_sample(static_cast<GstAppSink*>(sink));
     if (!sample)
         return GST_FLOW_OK;
-    GstVideoInfo info;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    // Compressed caps parse too (format ENCODED); only BGRx is read.
-    if (caps && buffer && gst_video_info_from_caps(&info, caps) &&
-        GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRx) {
-        // The frame keeps the buffer mapped and referenced for as long as
-        // anyone holds it, instead of copying its pixels.
-        auto mapped = std::make_shared<MappedFrame>();
-        if (gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
-            mapped->mapped = true;
-            VideoFrame frame;
-            frame.width = GST_VIDEO_FRAME_WIDTH(&mapped->frame);
-            frame.height = GST_VIDEO_FRAME_HEIGHT(&mapped->frame);
-            frame.stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0);
-            frame.pixels =
-                static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0));
-            frame.storage = std::move(mapped);
-            if (pipeline->m_store.Put(pipeline->m_epoch, std::move(frame)) && pipeline->m_notify)
-                pipeline->m_notify();
-        }
+    std::optional<VideoFrame> frame = RawFrame(sample);
+    gst_sample_unref(sample); // the frame holds its own reference
+    if (frame && pipeline->m_convertEveryFrame.load(std::memory_order_relaxed)) {
+        // Someone watches: convert here, off the UI thread. A picture that
+        // cannot be converted still counts as a frame for captures to report.
+        if (std::optional<VideoFrame> picture = pipeline->m_converter.ToBgrx(*frame))
+            frame = std::move(picture);
     }
-    gst_sample_unref(sample);
+    if (frame && pipeline->m_store.Put(pipeline->m_epoch, std::move(*frame)) && pipeline->m_notify)
+        pipeline->m_notify();
     return GST_FLOW_OK;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "components/video/FrameConverter.h"
 #include "components/video/FrameStore.h"
 #include "components/video/VideoSource.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,11 +20,15 @@ struct PictureControl {
     int value = 0;
 };
 
-// One GStreamer pipeline from a source to RGB frames in a FrameStore:
-//   source ! caps ! [jpegdec !] videoconvert ! BGRx ! appsink
-// The test picture is forced to YUY2 so that it takes the same conversion
-// path as a camera. Frames and loss are reported through `notify`, called on
-// the streaming thread at most once until the UI acknowledges it.
+// One GStreamer pipeline from a source to frames in a FrameStore:
+//   source ! caps ! [jpegdec !] appsink
+// Frames reach the store in the device's own format; they are converted to
+// BGRx on the streaming thread only while ConvertEveryFrame is on, that is
+// while someone watches the picture, and otherwise only when a frame is
+// shown or saved. The test picture is forced to YUY2 so that it takes the
+// same conversion path as a camera. Frames and loss are reported through
+// `notify`, called on the streaming thread at most once until the UI
+// acknowledges it.
 class CapturePipeline {
 public:
     CapturePipeline(FrameStore& store, std::function<void()> notify);
@@ -39,6 +45,11 @@ public:
     // Stops the frames but keeps the device open.
     void Stop();
     void Close();
+
+    // Whether the streaming thread converts each frame as it arrives.
+    void ConvertEveryFrame(bool on) { m_convertEveryFrame.store(on, std::memory_order_relaxed); }
+    // Pictures converted on the streaming thread so far.
+    uint64_t conversions() const { return m_converter.conversions(); }
 
     bool isOpen() const { return m_pipeline != nullptr; }
     bool isPlaying() const { return m_playing; }
@@ -64,6 +75,8 @@ private:
     GstElement* m_pipeline = nullptr;
     uint64_t m_epoch = 0;
     bool m_playing = false;
+    std::atomic<bool> m_convertEveryFrame{false};
+    FrameConverter m_converter; // the streaming thread's
     std::mutex m_errorMutex;
     std::string m_error;
 };

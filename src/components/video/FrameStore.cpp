@@ -15,12 +15,20 @@ bool FrameStore::Put(uint64_t epoch, VideoFrame frame) {
     std::lock_guard lock(m_mutex);
     if (epoch != m_epoch || m_lost)
         return false;
+    const bool news = m_everyFrame || !m_latest || m_latest->width != frame.width ||
+                      m_latest->height != frame.height;
     frame.sequence = ++m_sequence;
     m_latest = std::make_shared<const VideoFrame>(std::move(frame));
     m_arrived.notify_all();
-    const bool notify = !m_noticePending;
+    if (!news || m_noticePending)
+        return false;
     m_noticePending = true;
-    return notify;
+    return true;
+}
+
+void FrameStore::NotifyEveryFrame(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_everyFrame = on;
 }
 
 bool FrameStore::MarkLost(uint64_t epoch, std::string reason) {

@@ -21,9 +21,14 @@ public:
     uint64_t Reset();
 
     // From the streaming thread. Returns true when the UI must be told:
-    // the frame was taken and no earlier notice is still waiting. Frames of
-    // an old epoch are dropped (false).
+    // the frame was taken, it is news, and no earlier notice is still
+    // waiting. Frames of an old epoch are dropped (false).
     bool Put(uint64_t epoch, VideoFrame frame);
+
+    // Whether every frame is news (someone watches the picture), or only the
+    // first of an epoch and one of a new size; a loss always is. Nobody
+    // needs to wake the UI thread 30 times a second for a hidden picture.
+    void NotifyEveryFrame(bool on);
 
     // From the streaming thread or the bus: the source failed or ended.
     // Returns true when the UI must be told (as for Put).
@@ -58,4 +63,5 @@ private:
     bool m_lost = false;
     std::string m_lostReason;
     bool m_noticePending = false;
+    bool m_everyFrame = true;
 };

@@ -17,7 +17,9 @@ namespace {
 
 VideoCapture::VideoCapture(SourceLister lister)
     : m_lister(std::move(lister))
-    , m_pipeline(m_store, [this] { Notify(); }) {}
+    , m_pipeline(m_store, [this] { Notify(); }) {
+    SetPictureWanted(false);
+}
 
 VideoCapture::~VideoCapture() {
     // Stop the streaming thread before the members it uses go away.
@@ -118,6 +120,19 @@ void VideoCapture::SetFreshFrame(bool on) {
     }
 }
 
+void VideoCapture::SetPictureWanted(bool on) {
+    m_pictureWanted = on;
+    m_store.NotifyEveryFrame(on);
+    m_pipeline.ConvertEveryFrame(on);
+}
+
+FramePtr VideoCapture::Picture(const FramePtr& frame) {
+    if (!frame || frame->HasPicture())
+        return frame;
+    std::optional<VideoFrame> picture = m_converter.ToBgrx(*frame);
+    return picture ? std::make_shared<const VideoFrame>(std::move(*picture)) : nullptr;
+}
+
 void VideoCapture::SetMode(int mode) {
     if (mode < 0 || mode >= static_cast<int>(m_source.modes.size()))
         Raise("the video device has no format " + std::to_string(mode));
@@ -170,6 +185,10 @@ bool VideoCapture::SaveJpeg(const std::string& fileName, int maxQuality) {
     const FramePtr frame = m_store.Fresh();
     if (!frame)
         Raise("no new picture has arrived since the last capture");
-    m_writer.Save(*frame, std::min(m_quality, maxQuality), fileName);
+    // Unless the picture is shown, the frame is still in the device's format.
+    const FramePtr picture = Picture(frame);
+    if (!picture)
+        Raise("the video device's picture format cannot be converted");
+    m_writer.Save(*picture, std::min(m_quality, maxQuality), fileName);
     return true;
 }

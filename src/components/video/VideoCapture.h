@@ -58,6 +58,19 @@ public:
     void SetPreview(bool on) { m_preview = on; }
     bool Preview() const { return m_preview; }
 
+    // Whether someone watches the picture: then every frame is converted as
+    // it arrives and notifies the UI thread. Otherwise frames stay in the
+    // device's format and only the first of a connection, one of a new size
+    // and a loss notify; a capture converts the one frame it saves. Off
+    // until the picture is on screen.
+    void SetPictureWanted(bool on);
+    bool PictureWanted() const { return m_pictureWanted; }
+    // `frame` with BGRx pixels, converted now when it has none; null when
+    // it cannot be converted. On the UI thread.
+    FramePtr Picture(const FramePtr& frame);
+    // Pictures converted so far, on either thread.
+    uint64_t conversions() const { return m_pipeline.conversions() + m_converter.conversions(); }
+
     // Method 19: saves the latest frame as a JPEG. `maxQuality` (1..100)
     // caps the quality set by the Compression dialog. Without a fresh frame
     // it waits for one, at most kFreshFrameWait: right after start-up, a
@@ -76,6 +89,7 @@ public:
     std::vector<PictureControl> Controls() const { return m_pipeline.Controls(); }
     void SetControl(const std::string& name, int value) { m_pipeline.SetControl(name, value); }
     bool IsLost() const { return m_store.IsLost(); }
+    // The latest frame, in the device's format unless someone watches.
     FramePtr LatestFrame() const { return m_store.Latest(); }
 
     static constexpr int kDefaultQuality = 85;
@@ -89,6 +103,7 @@ private:
     FrameStore m_store;
     std::function<void()> m_notify;
     CapturePipeline m_pipeline;
+    FrameConverter m_converter; // the UI thread's
     JpegFileWriter m_writer;
     VideoSource m_source;
     int m_deviceIndex = 0;
@@ -96,6 +111,7 @@ private:
     int m_quality = kDefaultQuality;
     bool m_wantStreaming = false;
     bool m_preview = false;
+    bool m_pictureWanted = false;
     int m_reportedWidth = 0;
     int m_reportedHeight = 0;
     bool m_reportedSignal = false;

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 namespace {
@@ -60,10 +61,12 @@ Variant VideoCaptureWidget::Invoke(DispId id, CallKind kind, std::span<const Var
 void VideoCaptureWidget::OnNotice() {
     const PictureUpdate news = m_capture.TakeUpdate();
     m_lost = news.lost;
-    // A hidden picture is neither converted nor drawn.
-    if (m_capture.Preview() && isVisible()) {
-        m_frame = news.frame;
+    // A picture nobody sees is neither converted nor drawn.
+    if (m_capture.PictureWanted()) {
+        m_frame = m_capture.Picture(news.frame);
         m_image = ImageOf(m_frame);
+        update();
+    } else if (news.stateChanged) {
         update();
     }
     if (news.stateChanged) {
@@ -75,13 +78,36 @@ void VideoCaptureWidget::OnNotice() {
 
 void VideoCaptureWidget::SetPreview(bool on) {
     m_capture.SetPreview(on);
-    if (!on) {
+    UpdateWatched();
+    update();
+}
+
+void VideoCaptureWidget::showEvent(QShowEvent*) {
+    m_onScreen = true;
+    UpdateWatched();
+}
+
+void VideoCaptureWidget::hideEvent(QHideEvent*) {
+    m_onScreen = false;
+    UpdateWatched();
+}
+
+void VideoCaptureWidget::UpdateWatched() {
+    const bool watched = m_capture.Preview() && m_onScreen;
+    if (watched == m_capture.PictureWanted())
+        return;
+    m_capture.SetPictureWanted(watched);
+    if (watched) {
+        ShowLatest(); // at once, even from a camera that has stopped sending
+    } else {
         m_frame.reset();
         m_image = QImage();
-    } else if (FramePtr latest = m_capture.LatestFrame()) {
-        m_frame = latest;
-        m_image = ImageOf(m_frame);
     }
+}
+
+void VideoCaptureWidget::ShowLatest() {
+    m_frame = m_capture.Picture(m_capture.LatestFrame());
+    m_image = ImageOf(m_frame);
     update();
 }
 
@@ -101,7 +127,9 @@ void VideoCaptureWidget::paintEvent(QPaintEvent*) {
         const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
                            size);
         // Bars beside the picture; the picture itself covers the rest.
-        painter.fillRect(rect(), Qt::black);
+        const QRegion bars = QRegion(rect()) - target;
+        for (const QRect& bar : bars)
+            painter.fillRect(bar, Qt::black);
         painter.drawImage(target, m_image);
         return;
     }

@@ -43,10 +43,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Also sent, spontaneously, when the window is minimised and restored.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void OnNotice();
     void SetPreview(bool on);
+    // Someone can see the picture: it is switched on and its window is on
+    // screen, neither hidden nor minimised. Frames are converted and drawn
+    // only then.
+    void UpdateWatched();
+    void ShowLatest();
     bool ShowSourceDialog();
     bool ShowFormatDialog();
     bool ShowCompressionDialog();
@@ -56,4 +64,5 @@ private:
     FramePtr m_frame; // keeps the pixels of m_image alive
     QImage m_image;
     bool m_lost = false;
+    bool m_onScreen = false;
 };

@@ -12,16 +12,25 @@
 static_assert(std::endian::native == std::endian::little,
               "frames are BGRx bytes, which is Qt's RGB32 only on little-endian machines");
 
+// The device's picture as the pipeline delivered it, in the device's own
+// format (FrameConverter.h).
+struct RawPicture;
+
 // One picture from the device: 4 bytes a pixel in memory order blue, green,
 // red, unused (GStreamer's BGRx), top row first. The pixels are shared, not
 // copied: `storage` keeps them alive, however they were made.
+//
+// A frame nobody has looked at yet may hold only the device's own picture
+// (`raw`, no pixels): converting every frame costs more than the camera
+// itself, so it is done only for frames that are shown or saved.
 struct VideoFrame {
     int width = 0;
     int height = 0;
     int stride = 0; // bytes from the start of one row to the next
     const uint8_t* pixels = nullptr;
     std::shared_ptr<const void> storage;
-    uint64_t sequence = 0; // counts frames of one connection, from 1
+    std::shared_ptr<const RawPicture> raw; // set while `pixels` is not
+    uint64_t sequence = 0;                 // counts frames of one connection, from 1
 
     static constexpr int kBytesPerPixel = 4;
 

@@ -63,4 +63,26 @@ TEST(FrameStore, AFrameIsFreshOnlyWhenNewerThanTheOneUsed) {
     EXPECT_NE(store.Fresh(), nullptr);
 }
 
+TEST(FrameStore, AnUnwatchedPictureNotifiesOnlyItsFirstFrameANewSizeAndALoss) {
+    FrameStore store;
+    store.NotifyEveryFrame(false);
+    const uint64_t epoch = store.Reset();
+    EXPECT_TRUE(store.Put(epoch, Frame(1))) << "the first frame of a connection";
+    store.AcknowledgeNotice();
+    EXPECT_FALSE(store.Put(epoch, Frame(1)));
+    EXPECT_FALSE(store.Put(epoch, Frame(1)));
+    EXPECT_EQ(store.Latest()->sequence, 3u) << "frames are kept all the same";
+    EXPECT_TRUE(store.Put(epoch, Frame(2))) << "a new size";
+    store.AcknowledgeNotice();
+    EXPECT_FALSE(store.Put(epoch, Frame(2)));
+    store.NotifyEveryFrame(true);
+    EXPECT_TRUE(store.Put(epoch, Frame(2))) << "watched again";
+    store.AcknowledgeNotice();
+    store.NotifyEveryFrame(false);
+    EXPECT_TRUE(store.MarkLost(epoch, "unplugged"));
+    store.AcknowledgeNotice();
+    const uint64_t next = store.Reset();
+    EXPECT_TRUE(store.Put(next, Frame(2))) << "the first frame of the next connection";
+}
+
 } // namespace

@@ -49,7 +49,12 @@ TEST_F(VideoCaptureTest, TheDeviceListEndsWithTheTestPicture) {
     EXPECT_EQ(list.back().name, "Test picture");
 }
 
-TEST_F(VideoCaptureTest, ACapturedJpegHasTheNegotiatedSizeAndTheColourBars) {
+// The frame is converted on the streaming thread while the picture is
+// watched, and by the capture itself otherwise; both give the same colours.
+class CapturedColours : public VideoCaptureTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CapturedColours, ACapturedJpegHasTheNegotiatedSizeAndTheColourBars) {
+    capture.SetPictureWanted(GetParam());
     ConnectAndStream();
     ASSERT_TRUE(capture.SaveJpeg("Corvalen.jpg", 100));
     const Decoded d = DecodeJpegFile(dir.File("Corvalen.jpg"));
@@ -62,6 +67,27 @@ TEST_F(VideoCaptureTest, ACapturedJpegHasTheNegotiatedSizeAndTheColourBars) {
         EXPECT_NEAR(p[1], bar.g, 12) << bar.name;
         EXPECT_NEAR(p[2], bar.b, 12) << bar.name;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, CapturedColours, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Watched" : "NobodyWatches");
+});
+
+TEST_F(VideoCaptureTest, UnwatchedFramesStayUnconvertedAndACaptureConvertsOnlyItsOwn) {
+    ConnectAndStream();
+    const uint64_t seen = capture.LatestFrame()->sequence;
+    ASSERT_TRUE(WaitUntil([&] { return capture.LatestFrame()->sequence > seen + 5; }));
+    EXPECT_EQ(capture.conversions(), 0u) << "nobody watches the picture";
+    EXPECT_FALSE(capture.LatestFrame()->HasPicture());
+    ASSERT_TRUE(capture.SaveJpeg("Corvalen.jpg", 100));
+    EXPECT_EQ(capture.conversions(), 1u);
+    EXPECT_EQ(DecodeJpegFile(dir.File("Corvalen.jpg")).width, 640);
+
+    capture.SetPictureWanted(true);
+    const uint64_t shown = capture.LatestFrame()->sequence;
+    ASSERT_TRUE(WaitUntil([&] { return capture.LatestFrame()->sequence > shown + 2; }));
+    EXPECT_TRUE(capture.LatestFrame()->HasPicture()) << "a watched picture arrives converted";
+    EXPECT_GT(capture.conversions(), 1u);
 }
 
 TEST_F(VideoCaptureTest, TheFormatChoiceSetsTheFrameSize) {

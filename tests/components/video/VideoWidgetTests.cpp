@@ -119,6 +119,61 @@ TEST_F(VideoWidgetTest, ShowHideRoundTripsAndAHiddenPictureIsNotDrawn) {
     ExpectBars(widget.grab().toImage(), widget.rect());
 }
 
+// Two ways nobody sees the picture: Show / Hide, and a minimised window.
+struct UnseenCase {
+    const char* name;
+    std::function<void(VideoCaptureWidget&, CXVideoCtlx&)> hide;
+    std::function<void(VideoCaptureWidget&, CXVideoCtlx&)> restore;
+};
+
+void PrintTo(const UnseenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnseenPicture : public VideoWidgetTest, public ::testing::WithParamInterface<UnseenCase> {};
+
+TEST_P(UnseenPicture, ConvertsNoFrameButTheCapturedOneAndShowsAgainWhenSeen) {
+    Start();
+    GetParam().hide(widget, video);
+    QCoreApplication::processEvents();
+    const uint64_t conversions = widget.capture().conversions();
+    const uint64_t seen = widget.capture().LatestFrame()->sequence;
+    ASSERT_TRUE(WaitWithEvents([&] { return widget.capture().LatestFrame()->sequence > seen + 5; }))
+        << "frames keep coming for captures";
+    EXPECT_EQ(widget.capture().conversions(), conversions) << "no frame converted for nobody";
+    EXPECT_TRUE(widget.pictureSize().isEmpty()) << "nor held for drawing";
+
+    EXPECT_TRUE(video.SaveJpeg("unseen.jpg", 100));
+    EXPECT_EQ(widget.capture().conversions(), conversions + 1) << "the captured frame alone";
+    const Decoded d = DecodeJpegFile(dir.File("unseen.jpg"));
+    ASSERT_EQ(d.width, 640);
+    for (int i = 0; i < 7; ++i) {
+        const unsigned char* p = d.Pixel((2 * i + 1) * d.width / 14, d.height / 3);
+        EXPECT_NEAR(p[0], kBars[i].r, 12) << kBars[i].name;
+        EXPECT_NEAR(p[1], kBars[i].g, 12) << kBars[i].name;
+        EXPECT_NEAR(p[2], kBars[i].b, 12) << kBars[i].name;
+    }
+
+    GetParam().restore(widget, video);
+    ASSERT_TRUE(
+        WaitWithEvents([&] { return widget.showing() == VideoCaptureWidget::Showing::Picture; }));
+    EXPECT_EQ(widget.pictureSize(), QSize(640, 480));
+    const uint64_t shown = widget.capture().conversions();
+    ASSERT_TRUE(WaitWithEvents([&] { return widget.capture().conversions() > shown + 2; }))
+        << "a seen picture is converted as it arrives";
+    ExpectBars(widget.grab().toImage(), widget.rect());
+}
+
+const UnseenCase kUnseenCases[] = {
+    {"ShowHide", [](VideoCaptureWidget&, CXVideoCtlx& v) { v.SetPreview(false); },
+     [](VideoCaptureWidget&, CXVideoCtlx& v) { v.SetPreview(true); }},
+    {"Minimised", [](VideoCaptureWidget& w, CXVideoCtlx&) { w.showMinimized(); },
+     [](VideoCaptureWidget& w, CXVideoCtlx&) { w.showNormal(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnseenPicture, ::testing::ValuesIn(kUnseenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(VideoWidgetTest, EventOneReportsThePictureSizeAndItsLoss) {
     sources = {SourceWith("short", "videotestsrc is-live=true num-buffers=10")};
     video.SetConnected(true);
