@@ -50,6 +50,12 @@
 //                  picture; entry 0 until the Source dialog chooses another).
 //                  Raises for any other argument and for a device that does
 //                  not open.
+// An unplugged camera shows "No signal" and captures raise. When the same
+// camera is plugged in again, it is opened anew by itself in the chosen
+// format and pictures flow as before, unless the user disconnected it (34)
+// or chose another device meanwhile; another camera arriving changes nothing.
+// The picture is converted for display only while it is shown on screen;
+// hidden or minimised, a capture converts the one frame it saves.
 // Event 1 (width, height, signal), by reference: fired when the picture's
 // state changes, that is the first picture of a connection or of a new size
 // (signal TRUE) and a lost device (signal FALSE, last size). Values written

@@ -15,14 +15,19 @@ namespace {
 
 } // namespace
 
-VideoCapture::VideoCapture(SourceLister lister)
-    : m_lister(std::move(lister))
+VideoCapture::VideoCapture(std::shared_ptr<IVideoDeviceProvider> devices)
+    : m_devices(std::move(devices))
     , m_pipeline(m_store, [this] { Notify(); }) {
     SetPictureWanted(false);
 }
 
+VideoCapture::VideoCapture(SourceLister lister)
+    : VideoCapture(ListedVideoDevices(std::move(lister))) {}
+
 VideoCapture::~VideoCapture() {
-    // Stop the streaming thread before the members it uses go away.
+    // No news and no frame may arrive once the members they use are gone.
+    if (m_watching)
+        m_devices->Unwatch();
     m_pipeline.Close();
 }
 
@@ -32,6 +37,7 @@ void VideoCapture::Notify() {
 }
 
 PictureUpdate VideoCapture::TakeUpdate() {
+    ApplyDeviceChanges();
     m_store.AcknowledgeNotice();
     PictureUpdate update;
     update.frame = m_store.Latest();
@@ -65,13 +71,15 @@ void VideoCapture::OpenCurrent() {
 }
 
 void VideoCapture::ConnectDevice(int index) {
-    const std::vector<VideoSource> sources = m_lister();
+    const std::vector<VideoSource> sources = m_devices->List();
     if (index < 0 || index >= static_cast<int>(sources.size()))
         Raise("there is no video device " + std::to_string(index));
     m_pipeline.Close();
+    m_wantConnected = true;
     m_source = sources[index];
     m_deviceIndex = index;
     m_mode = m_source.PreferredMode();
+    WatchChosenDevice();
     OpenCurrent();
 }
 
@@ -81,13 +89,75 @@ void VideoCapture::Reconnect() {
         return;
     }
     m_pipeline.Close();
+    m_wantConnected = true;
     OpenCurrent();
 }
 
 void VideoCapture::DisconnectDevice() {
+    m_wantConnected = false;
     m_pipeline.Close();
     m_store.Reset();
     Notify();
+}
+
+void VideoCapture::WatchChosenDevice() {
+    const bool camera = !m_source.device.empty();
+    if (camera && !m_watching) {
+        m_devices->Watch([this](const DeviceChange& change) {
+            {
+                std::lock_guard lock(m_changesMutex);
+                m_changes.push_back(change);
+            }
+            Notify();
+        });
+    } else if (!camera && m_watching) {
+        m_devices->Unwatch();
+        std::lock_guard lock(m_changesMutex);
+        m_changes.clear();
+    }
+    m_watching = camera;
+}
+
+void VideoCapture::ApplyDeviceChanges() {
+    std::vector<DeviceChange> changes;
+    {
+        std::lock_guard lock(m_changesMutex);
+        changes.swap(m_changes);
+    }
+    for (const DeviceChange& change : changes) {
+        if (m_source.device.empty() || change.source.device != m_source.device)
+            continue; // another camera: the chosen one stays chosen
+        if (change.kind == DeviceChange::Kind::Left) {
+            // The pipeline may not have noticed yet, or may never: say so now.
+            if (IsConnected())
+                m_store.MarkLost(m_store.epoch(), "the video device was unplugged");
+        } else if (m_wantConnected && (!IsConnected() || m_store.IsLost())) {
+            Returned(change.source);
+        }
+    }
+}
+
+void VideoCapture::Returned(const VideoSource& camera) {
+    // The same camera, perhaps under another node: keep the chosen format.
+    const VideoMode chosen = m_mode >= 0 && m_mode < static_cast<int>(m_source.modes.size())
+                                 ? m_source.modes[m_mode]
+                                 : VideoMode{};
+    m_source = camera;
+    const auto same = std::find(m_source.modes.begin(), m_source.modes.end(), chosen);
+    m_mode = same != m_source.modes.end() ? static_cast<int>(same - m_source.modes.begin())
+                                          : m_source.PreferredMode();
+    const std::vector<VideoSource> sources = m_devices->List();
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i].device == m_source.device)
+            m_deviceIndex = static_cast<int>(i);
+    }
+    m_pipeline.Close();
+    try {
+        OpenCurrent();
+    } catch (const ComponentError&) {
+        // Not ready yet; "No signal" stays, and the next arrival tries again.
+        m_store.MarkLost(m_store.epoch(), "the video device came back but does not open");
+    }
 }
 
 void VideoCapture::SetConnected(bool on) {

@@ -3,11 +3,13 @@
 #include "components/video/CapturePipeline.h"
 #include "components/video/FrameStore.h"
 #include "components/video/JpegWriter.h"
+#include "components/video/VideoDevices.h"
 #include "components/video/VideoSource.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,18 +24,29 @@ struct PictureUpdate {
 };
 
 // The video capture component's logic, without widgets. Every operation runs
-// on the UI thread; only the pipeline's frames arrive on a streaming thread.
-// Failures raise ComponentError.
+// on the UI thread; only the pipeline's frames and the device monitor's news
+// arrive on other threads. Failures raise ComponentError.
+//
+// A camera that is unplugged comes back by itself: while a camera is the
+// chosen device, the device provider is watched; its leaving marks the
+// picture lost, and when the same camera arrives again (VideoDeviceKey)
+// while the connection is wanted and has no picture, it is opened anew in
+// the chosen format. What the user chose wins: another camera arriving, or
+// the chosen one after the user disconnected or picked another, changes
+// nothing.
 class VideoCapture {
 public:
     using SourceLister = std::function<std::vector<VideoSource>()>;
 
-    explicit VideoCapture(SourceLister lister = ListVideoSources);
+    explicit VideoCapture(std::shared_ptr<IVideoDeviceProvider> devices = SystemVideoDevices());
+    explicit VideoCapture(SourceLister lister); // a fixed list, watched by nobody
     ~VideoCapture();
 
-    // Called on the streaming thread when a notice waits for the UI thread,
-    // which then calls TakeUpdate(). Set before connecting.
+    // Called on another thread when a notice waits for the UI thread, which
+    // then calls TakeUpdate(). Set before connecting.
     void SetNotify(std::function<void()> notify) { m_notify = std::move(notify); }
+    // Acts on the cameras that arrived or left since the last call, then
+    // tells what the picture shows.
     PictureUpdate TakeUpdate();
 
     // Connection (property 52; methods 51 and 34). ConnectDevice opens entry
@@ -79,7 +92,7 @@ public:
     static constexpr std::chrono::milliseconds kFreshFrameWait{2000};
 
     // What the dialogs show and change.
-    std::vector<VideoSource> Sources() const { return m_lister(); }
+    std::vector<VideoSource> Sources() const { return m_devices->List(); }
     int deviceIndex() const { return m_deviceIndex; }
     const VideoSource& source() const { return m_source; }
     int mode() const { return m_mode; }
@@ -98,8 +111,14 @@ private:
     void OpenCurrent();
     void Notify();
     void AwaitFreshFrame();
+    void WatchChosenDevice();
+    void ApplyDeviceChanges();
+    void Returned(const VideoSource& camera);
 
-    SourceLister m_lister;
+    std::shared_ptr<IVideoDeviceProvider> m_devices;
+    bool m_watching = false;
+    std::mutex m_changesMutex;
+    std::vector<DeviceChange> m_changes; // reported, not yet acted on
     FrameStore m_store;
     std::function<void()> m_notify;
     CapturePipeline m_pipeline;
@@ -109,6 +128,7 @@ private:
     int m_deviceIndex = 0;
     int m_mode = -1;
     int m_quality = kDefaultQuality;
+    bool m_wantConnected = false; // the user's last word: connect, or disconnect
     bool m_wantStreaming = false;
     bool m_preview = false;
     bool m_pictureWanted = false;

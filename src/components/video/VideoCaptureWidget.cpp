@@ -20,8 +20,12 @@ QImage ImageOf(const FramePtr& frame) {
 } // namespace
 
 VideoCaptureWidget::VideoCaptureWidget(VideoCapture::SourceLister lister, QWidget* parent)
+    : VideoCaptureWidget(ListedVideoDevices(std::move(lister)), parent) {}
+
+VideoCaptureWidget::VideoCaptureWidget(std::shared_ptr<IVideoDeviceProvider> devices,
+                                       QWidget* parent)
     : QWidget(parent)
-    , m_capture(std::move(lister)) {
+    , m_capture(std::move(devices)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_capture.SetPreview(true);
     m_capture.SetNotify([this] {

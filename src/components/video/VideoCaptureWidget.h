@@ -25,8 +25,11 @@
 class VideoCaptureWidget : public QWidget, public Component {
     Q_OBJECT
 public:
-    explicit VideoCaptureWidget(VideoCapture::SourceLister lister = ListVideoSources,
-                                QWidget* parent = nullptr);
+    explicit VideoCaptureWidget(
+        std::shared_ptr<IVideoDeviceProvider> devices = SystemVideoDevices(),
+        QWidget* parent = nullptr);
+    // Over a fixed device list, with no news of cameras coming and going.
+    explicit VideoCaptureWidget(VideoCapture::SourceLister lister, QWidget* parent = nullptr);
     ~VideoCaptureWidget() override;
 
     Variant Invoke(DispId id, CallKind kind, std::span<const Variant> args) override;

@@ -11,56 +11,6 @@ constexpr int kMaxWidth = 1280;
 constexpr int kMaxHeight = 720;
 constexpr int kMinFps = 15;
 
-std::vector<int> Rates(const GstStructure* s) {
-    std::vector<int> rates;
-    const GValue* v = gst_structure_get_value(s, "framerate");
-    if (!v)
-        return rates;
-    auto add = [&](const GValue* f) {
-        if (G_VALUE_HOLDS(f, GST_TYPE_FRACTION) && gst_value_get_fraction_denominator(f) > 0)
-            rates.push_back(gst_value_get_fraction_numerator(f) /
-                            gst_value_get_fraction_denominator(f));
-    };
-    if (GST_VALUE_HOLDS_LIST(v)) {
-        for (guint i = 0; i < gst_value_list_get_size(v); ++i)
-            add(gst_value_list_get_value(v, i));
-    } else if (GST_VALUE_HOLDS_FRACTION_RANGE(v)) {
-        add(gst_value_get_fraction_range_max(v));
-    } else {
-        add(v);
-    }
-    return rates;
-}
-
-std::vector<VideoMode> ModesOf(GstCaps* caps) {
-    std::vector<VideoMode> modes;
-    if (!caps)
-        return modes;
-    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
-        const GstStructure* s = gst_caps_get_structure(caps, i);
-        std::string format;
-        if (gst_structure_has_name(s, "image/jpeg")) {
-            format = "image/jpeg";
-        } else if (gst_structure_has_name(s, "video/x-raw")) {
-            const char* f = gst_structure_get_string(s, "format");
-            if (!f)
-                continue;
-            format = f;
-        } else {
-            continue;
-        }
-        int w = 0, h = 0;
-        if (!gst_structure_get_int(s, "width", &w) || !gst_structure_get_int(s, "height", &h))
-            continue;
-        for (int fps : Rates(s)) {
-            VideoMode m{w, h, fps, format};
-            if (fps > 0 && std::find(modes.begin(), modes.end(), m) == modes.end())
-                modes.push_back(m);
-        }
-    }
-    return modes;
-}
-
 } // namespace
 
 std::string VideoMode::Describe() const {
@@ -91,6 +41,15 @@ int VideoSource::PreferredMode() const {
     return best;
 }
 
+std::string VideoDeviceKey(const std::string& name, const std::string& serial,
+                           const std::string& port, const std::string& node) {
+    if (!serial.empty())
+        return name + "|serial:" + serial;
+    if (!port.empty())
+        return name + "|port:" + port;
+    return name + "|node:" + node;
+}
+
 VideoSource TestPictureSource() {
     VideoSource s;
     s.name = "Test picture";
@@ -109,38 +68,4 @@ void EnsureGStreamer() {
         g_clear_error(&error);
         throw ComponentError(ComponentError::Failed, "GStreamer could not start: " + text);
     }
-}
-
-std::vector<VideoSource> ListVideoSources() {
-    EnsureGStreamer();
-    std::vector<VideoSource> sources;
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* l = devices; l; l = l->next) {
-        GstDevice* device = GST_DEVICE(l->data);
-        GstStructure* props = gst_device_get_properties(device);
-        const char* path = props ? gst_structure_get_string(props, "device.path") : nullptr;
-        const char* api = props ? gst_structure_get_string(props, "device.api") : nullptr;
-        if (path && api && std::string(api) == "v4l2") {
-            VideoSource s;
-            gchar* name = gst_device_get_display_name(device);
-            s.name = name ? name : path;
-            g_free(name);
-            gchar* quoted = g_strescape(path, nullptr);
-            s.element = std::string("v4l2src device=\"") + quoted + "\"";
-            g_free(quoted);
-            GstCaps* caps = gst_device_get_caps(device);
-            s.modes = ModesOf(caps);
-            if (caps)
-                gst_caps_unref(caps);
-            sources.push_back(std::move(s));
-        }
-        if (props)
-            gst_structure_free(props);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
-    sources.push_back(TestPictureSource());
-    return sources;
 }

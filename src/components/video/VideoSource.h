@@ -22,6 +22,9 @@ struct VideoSource {
     std::string element; // the GStreamer source, e.g. "v4l2src device=/dev/video0"
     std::vector<VideoMode> modes;
     bool isTestPicture = false;
+    // Which physical camera this is, the same after it was unplugged and
+    // plugged in again (VideoDeviceKey); empty for the test picture.
+    std::string device;
 
     // The mode used until the user picks one: 640 x 480 when offered, else
     // the largest mode within 1280 x 720 that runs at 15 frames/s or more,
@@ -32,9 +35,13 @@ struct VideoSource {
 
 VideoSource TestPictureSource();
 
-// Cameras first, in the device monitor's order, then the test picture, so
-// that entry 0 is the first camera, or the test picture when there is none.
-std::vector<VideoSource> ListVideoSources();
+// What tells one camera from another across unplugging: its name (the node
+// of a camera with two, such as a colour and an infrared one, differ in
+// name) with its serial number, else the port it is plugged into, else its
+// device node. A camera with a serial number is found again in any port;
+// one without, only in the same port.
+std::string VideoDeviceKey(const std::string& name, const std::string& serial,
+                           const std::string& port, const std::string& node);
 
 // Makes sure GStreamer is initialised; raises ComponentError when it cannot be.
 void EnsureGStreamer();

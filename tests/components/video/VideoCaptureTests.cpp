@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <cstdlib>
+#include <filesystem>
 #include <gmock/gmock.h>
 
 using namespace videotest;
@@ -47,6 +48,23 @@ TEST_F(VideoCaptureTest, TheDeviceListEndsWithTheTestPicture) {
     ASSERT_FALSE(list.empty());
     EXPECT_TRUE(list.back().isTestPicture);
     EXPECT_EQ(list.back().name, "Test picture");
+    EXPECT_TRUE(list.back().device.empty()) << "the test picture never leaves";
+}
+
+TEST_F(VideoCaptureTest, TheSystemsDeviceMonitorStartsAndStopsWithItsThreads) {
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    {
+        std::shared_ptr<IVideoDeviceProvider> devices = SystemVideoDevices();
+        devices->Watch([](const DeviceChange&) {});
+        EXPECT_TRUE(devices->List().back().isTestPicture);
+        devices->Unwatch();
+        devices->Watch([](const DeviceChange&) {});
+    } // ends watching
+    EXPECT_EQ(threads(), before);
 }
 
 // The frame is converted on the streaming thread while the picture is

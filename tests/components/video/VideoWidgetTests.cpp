@@ -1,3 +1,4 @@
+#include "FakeVideoDevices.h"
 #include "TestDir.h"
 #include "VideoTestSupport.h"
 #include "components/CXVideoCtlx.h"
@@ -214,6 +215,42 @@ TEST_F(VideoWidgetTest, ALostCameraShowsNoSignalAndReconnectingBringsThePictureB
             return false;
         }
     }));
+}
+
+TEST(VideoWidgetCameraReturn, AnUnpluggedCameraShowsNoSignalAndComesBackWithoutAClick) {
+    ScopedTestDir dir;
+    auto devices = std::make_shared<FakeVideoDevices>();
+    const VideoSource desk =
+        FakeVideoDevices::Camera("Desk camera", "A1", "videotestsrc is-live=true pattern=smpte");
+    devices->Plug(desk);
+    VideoCaptureWidget widget(devices);
+    CXVideoCtlx video(&widget);
+    RecordingSink sink;
+    widget.Advise(&sink, 1024);
+    widget.resize(640, 480);
+    widget.show();
+    video.SetConnected(true);
+    video.SetStreaming(true);
+    ASSERT_TRUE(
+        WaitWithEvents([&] { return widget.showing() == VideoCaptureWidget::Showing::Picture; }));
+
+    devices->Unplug(desk.device);
+    ASSERT_TRUE(
+        WaitWithEvents([&] { return widget.showing() == VideoCaptureWidget::Showing::NoSignal; }));
+    EXPECT_THAT([&] { video.SaveJpeg("Corvalen.jpg", 100); },
+                ::testing::ThrowsMessage<ComponentError>(::testing::HasSubstr("unplugged")));
+    EXPECT_FALSE(dir.Exists("Corvalen.jpg"));
+
+    devices->Plug(desk); // the same camera, and not a click
+    ASSERT_TRUE(
+        WaitWithEvents([&] { return widget.showing() == VideoCaptureWidget::Showing::Picture; }));
+    ExpectBars(widget.grab().toImage(), widget.rect());
+    EXPECT_TRUE(video.SaveJpeg("Corvalen.jpg", 100));
+    EXPECT_EQ(DecodeJpegFile(dir.File("Corvalen.jpg")).width, 640);
+    std::vector<bool> signal;
+    for (const EventRecord& e : sink.events)
+        signal.push_back(e.signal);
+    EXPECT_THAT(signal, ElementsAre(true, false, true)) << "event 1 follows the camera";
 }
 
 TEST_F(VideoWidgetTest, TheWrapperCapturesThroughTheComponent) {
