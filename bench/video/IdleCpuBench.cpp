@@ -1,9 +1,10 @@
 // What the live picture costs the whole process, in share of one core, with
-// the test picture at 640 x 480 and 30 frames/s: shown, hidden with
-// Show / Hide, and with its window minimised. Beside each, measured in the
-// same run and in the same process, the bare GStreamer pipeline that state
-// needs: the source alone for a picture nobody sees, and source plus
-// conversion for a shown one.
+// the test picture at 640 x 480 and 30 frames/s: shown in the main window's
+// picture area (and, beside it, in an area of 640 x 480, where drawing costs
+// the most), hidden with Show / Hide, and with its window minimised. Beside
+// each, measured in the same run and in the same process, the bare
+// GStreamer pipeline that state needs: the source alone for a picture nobody
+// sees, and source plus conversion for a shown one.
 //
 // CPU time is utime + stime from /proc/self/stat over a fixed window (clock
 // ticks, so a window of a few seconds is needed); the states take turns
@@ -12,9 +13,11 @@
 // and after: the figures mean little when other work competes for the cores.
 #include "IdleCpuBench.h"
 
+#include "app/DialogTemplates.h"
 #include "components/CXVideoCtlx.h"
 #include "components/video/CapturePipeline.h"
 #include "components/video/VideoCaptureWidget.h"
+#include "platform/DialogUnits.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -94,6 +97,17 @@ private:
     GstElement* m_pipeline = nullptr;
 };
 
+// The picture's area in the main window, in pixels.
+QSize MainWindowPictureArea() {
+    const DialogTemplate& t = MainWindowTemplate();
+    const DialogUnits units(DialogFont(QString::fromLocal8Bit(t.fontName), t.fontPoints));
+    for (const ControlTemplate& c : t.controls) {
+        if (c.id == ControlIds::kVideo)
+            return units.ToPixels(c.left, c.top, c.width, c.height).size();
+    }
+    return {640, 480};
+}
+
 } // namespace
 
 void MeasureIdleCpu(int seconds, int rounds) {
@@ -104,7 +118,8 @@ void MeasureIdleCpu(int seconds, int rounds) {
     auto* widget =
         new VideoCaptureWidget([] { return std::vector<VideoSource>{TestPictureSource()}; });
     layout->addWidget(widget);
-    widget->setFixedSize(640, 480);
+    const QSize area = MainWindowPictureArea();
+    widget->setFixedSize(area);
     window.show();
     CXVideoCtlx video(widget);
     video.SetConnected(true);
@@ -122,8 +137,9 @@ void MeasureIdleCpu(int seconds, int rounds) {
         std::function<void()> enter; // sets the state; the picture runs afterwards
         const std::string* bare = nullptr;
     };
-    auto component = [&](bool preview, bool minimised) {
-        return [&, preview, minimised] {
+    auto component = [&](bool preview, bool minimised, QSize size) {
+        return [&, preview, minimised, size] {
+            widget->setFixedSize(size);
             video.SetPreview(preview);
             if (minimised)
                 window.showMinimized();
@@ -134,13 +150,16 @@ void MeasureIdleCpu(int seconds, int rounds) {
     };
     const std::vector<Step> steps = {
         {"source + conversion", {}, &bareConversion},
-        {"shown", component(true, false)},
+        {"shown", component(true, false, area)},
+        {"shown 640x480", component(true, false, {640, 480})},
         {"source alone", {}, &bareSource},
-        {"hidden", component(false, false)},
-        {"minimised", component(true, true)},
+        {"hidden", component(false, false, area)},
+        {"minimised", component(true, true, area)},
     };
 
     std::printf("CPU share of one core, whole process: test picture %s\n", source.c_str());
+    std::printf("  shown in the main window's picture area, %dx%d, and in one of 640x480\n",
+                area.width(), area.height());
     std::printf("  %d rounds of %d s per state; load average before: %s\n", rounds, seconds,
                 LoadAverage().c_str());
     std::map<std::string, std::vector<double>> shares;
@@ -159,7 +178,7 @@ void MeasureIdleCpu(int seconds, int rounds) {
             Pump(seconds * 1000);
             const double share = (ProcessCpuSeconds() - t0) / seconds * 100;
             shares[step.name].push_back(share);
-            std::printf("  round %d  %-20s %5.2f %%\n", round + 1, step.name, share);
+            std::printf("  round %d  %-19s %5.2f %%\n", round + 1, step.name, share);
             std::fflush(stdout);
         }
     }
@@ -168,7 +187,7 @@ void MeasureIdleCpu(int seconds, int rounds) {
     auto line = [&](const char* state, const char* bare) {
         const std::vector<double>& s = shares[state];
         const std::vector<double>& b = shares[bare];
-        std::printf("  %-10s %5.2f %% (%.2f-%.2f)   %-20s %5.2f %% (%.2f-%.2f)   ratio %.2f\n",
+        std::printf("  %-13s %5.2f %% (%.2f-%.2f)   %-19s %5.2f %% (%.2f-%.2f)   ratio %.2f\n",
                     state, Median(s), *std::min_element(s.begin(), s.end()),
                     *std::max_element(s.begin(), s.end()), bare, Median(b),
                     *std::min_element(b.begin(), b.end()), *std::max_element(b.begin(), b.end()),
@@ -176,6 +195,7 @@ void MeasureIdleCpu(int seconds, int rounds) {
     };
     std::printf("medians (range over rounds), against the bare pipeline each state needs:\n");
     line("shown", "source + conversion");
+    line("shown 640x480", "source + conversion");
     line("hidden", "source alone");
     line("minimised", "source alone");
     std::printf("  load average after: %s\n", LoadAverage().c_str());
