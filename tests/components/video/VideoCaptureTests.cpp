@@ -78,13 +78,7 @@ TEST_P(CapturedColours, ACapturedJpegHasTheNegotiatedSizeAndTheColourBars) {
     const Decoded d = DecodeJpegFile(dir.File("Corvalen.jpg"));
     ASSERT_EQ(d.width, 640);
     ASSERT_EQ(d.height, 480);
-    for (int i = 0; i < 7; ++i) {
-        const Bar& bar = kBars[i];
-        const unsigned char* p = d.Pixel((2 * i + 1) * d.width / 14, d.height / 3);
-        EXPECT_NEAR(p[0], bar.r, 12) << bar.name;
-        EXPECT_NEAR(p[1], bar.g, 12) << bar.name;
-        EXPECT_NEAR(p[2], bar.b, 12) << bar.name;
-    }
+    ExpectColourBars(d);
 }
 
 INSTANTIATE_TEST_SUITE_P(Picture, CapturedColours, ::testing::Bool(), [](const auto& info) {

@@ -17,11 +17,7 @@ protected:
     VideoReady()
         : capture([this] { return sources; }) {}
 
-    bool IsRed(const std::string& file) {
-        const Decoded d = DecodeJpegFile(dir.File(file));
-        const unsigned char* p = d.Pixel(d.width / 2, d.height / 2);
-        return p[0] > 200 && p[1] < 60 && p[2] < 60;
-    }
+    bool IsRed(const std::string& file) { return CentreIsRed(DecodeJpegFile(dir.File(file))); }
     int ModeOfWidth(int width) const {
         const auto& modes = capture.source().modes;
         for (size_t i = 0; i < modes.size(); ++i)

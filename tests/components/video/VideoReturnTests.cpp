@@ -52,11 +52,6 @@ protected:
                     ::testing::Throws<ComponentError>());
         EXPECT_FALSE(dir.Exists("Corvalen.jpg"));
     }
-    bool CapturedRed(const std::string& file) {
-        const Decoded d = DecodeJpegFile(dir.File(file));
-        const unsigned char* p = d.Pixel(d.width / 2, d.height / 2);
-        return p[0] > 200 && p[1] < 60 && p[2] < 60;
-    }
 
     ScopedTestDir dir;
     std::shared_ptr<FakeVideoDevices> devices = std::make_shared<FakeVideoDevices>();
@@ -124,7 +119,8 @@ TEST_F(CameraReturn, AnotherCameraArrivingDoesNotTakeTheConnection) {
     devices->Plug(deskAgain);
     ASSERT_TRUE(Flowing());
     ASSERT_TRUE(capture.SaveJpeg("Corvalen.jpg", 100));
-    EXPECT_FALSE(CapturedRed("Corvalen.jpg")) << "the picture of the chosen camera";
+    EXPECT_FALSE(CentreIsRed(DecodeJpegFile(dir.File("Corvalen.jpg"))))
+        << "the picture of the chosen camera";
 }
 
 TEST_F(CameraReturn, AHealthyCameraReportedAgainIsLeftAlone) {

@@ -32,4 +32,14 @@ Decoded DecodeJpegFile(const std::string& path) {
     return d;
 }
 
+void ExpectColourBars(const Decoded& d) {
+    for (int i = 0; i < 7; ++i) {
+        const Bar& bar = kBars[i];
+        const unsigned char* p = d.Pixel((2 * i + 1) * d.width / 14, d.height / 3);
+        EXPECT_NEAR(p[0], bar.r, 12) << bar.name;
+        EXPECT_NEAR(p[1], bar.g, 12) << bar.name;
+        EXPECT_NEAR(p[2], bar.b, 12) << bar.name;
+    }
+}
+
 } // namespace videotest

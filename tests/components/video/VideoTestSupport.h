@@ -50,4 +50,13 @@ inline const Bar kBars[] = {
     {"white", 255, 255, 255}, {"yellow", 255, 255, 0}, {"cyan", 0, 255, 255}, {"green", 0, 255, 0},
     {"magenta", 255, 0, 255}, {"red", 255, 0, 0},      {"blue", 0, 0, 255}};
 
+// Checks that the decoded picture shows the colour bars within ±12.
+void ExpectColourBars(const Decoded& d);
+
+// Whether the centre of the decoded picture is plain red.
+inline bool CentreIsRed(const Decoded& d) {
+    const unsigned char* p = d.Pixel(d.width / 2, d.height / 2);
+    return p[0] > 200 && p[1] < 60 && p[2] < 60;
+}
+
 } // namespace videotest

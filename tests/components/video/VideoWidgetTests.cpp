@@ -136,7 +136,9 @@ class UnseenPicture : public VideoWidgetTest, public ::testing::WithParamInterfa
 TEST_P(UnseenPicture, ConvertsNoFrameButTheCapturedOneAndShowsAgainWhenSeen) {
     Start();
     GetParam().hide(widget, video);
-    QCoreApplication::processEvents();
+    // Once an unconverted frame is held, no conversion started before the
+    // picture was hidden can still be running: frames come one at a time.
+    ASSERT_TRUE(WaitWithEvents([&] { return !widget.capture().LatestFrame()->HasPicture(); }));
     const uint64_t conversions = widget.capture().conversions();
     const uint64_t seen = widget.capture().LatestFrame()->sequence;
     ASSERT_TRUE(WaitWithEvents([&] { return widget.capture().LatestFrame()->sequence > seen + 5; }))
@@ -148,12 +150,7 @@ TEST_P(UnseenPicture, ConvertsNoFrameButTheCapturedOneAndShowsAgainWhenSeen) {
     EXPECT_EQ(widget.capture().conversions(), conversions + 1) << "the captured frame alone";
     const Decoded d = DecodeJpegFile(dir.File("unseen.jpg"));
     ASSERT_EQ(d.width, 640);
-    for (int i = 0; i < 7; ++i) {
-        const unsigned char* p = d.Pixel((2 * i + 1) * d.width / 14, d.height / 3);
-        EXPECT_NEAR(p[0], kBars[i].r, 12) << kBars[i].name;
-        EXPECT_NEAR(p[1], kBars[i].g, 12) << kBars[i].name;
-        EXPECT_NEAR(p[2], kBars[i].b, 12) << kBars[i].name;
-    }
+    ExpectColourBars(d);
 
     GetParam().restore(widget, video);
     ASSERT_TRUE(
