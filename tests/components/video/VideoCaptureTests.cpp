@@ -85,6 +85,22 @@ INSTANTIATE_TEST_SUITE_P(Picture, CapturedColours, ::testing::Bool(), [](const a
     return std::string(info.param ? "Watched" : "NobodyWatches");
 });
 
+TEST_F(VideoCaptureTest, AnMjpegCameraIsDecodedAndKeepsItsColours) {
+    // A camera encodes full range, as JPEG files are; the test picture
+    // itself is limited range whatever its caps say, so it is drawn in RGB.
+    VideoSource mjpeg = SourceWith("mjpeg", "videotestsrc is-live=true ! video/x-raw,format=RGB ! "
+                                            "videoconvert ! "
+                                            "video/x-raw,format=I420,colorimetry=1:4:0:0 ! "
+                                            "jpegenc quality=95");
+    mjpeg.modes = {{640, 480, 30, "image/jpeg"}};
+    sources = {mjpeg};
+    ConnectAndStream();
+    ASSERT_TRUE(capture.SaveJpeg("Corvalen.jpg", 100));
+    const Decoded d = DecodeJpegFile(dir.File("Corvalen.jpg"));
+    ASSERT_EQ(d.width, 640);
+    ExpectColourBars(d);
+}
+
 TEST_F(VideoCaptureTest, UnwatchedFramesStayUnconvertedAndACaptureConvertsOnlyItsOwn) {
     ConnectAndStream();
     const uint64_t seen = capture.LatestFrame()->sequence;
