@@ -174,10 +174,13 @@ int CapturePipeline::OnNewSample(void* sink, void* self) {
     std::optional<VideoFrame> frame = RawFrame(sample);
     gst_sample_unref(sample); // the frame holds its own reference
     if (frame && pipeline->m_convertEveryFrame.load(std::memory_order_relaxed)) {
-        // Someone watches: convert here, off the UI thread. A picture that
-        // cannot be converted still counts as a frame for captures to report.
-        if (std::optional<VideoFrame> picture = pipeline->m_converter.ToBgrx(*frame))
+        // Someone watches: convert here, off the UI thread, and keep the raw
+        // picture for a capture. A picture that cannot be converted still
+        // counts as a frame for captures to report.
+        if (std::optional<VideoFrame> picture = pipeline->m_converter.ToBgrx(*frame)) {
+            picture->raw = std::move(frame->raw);
             frame = std::move(picture);
+        }
     }
     if (frame && pipeline->m_store.Put(pipeline->m_epoch, std::move(*frame)) && pipeline->m_notify)
         pipeline->m_notify();

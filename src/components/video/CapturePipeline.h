@@ -76,7 +76,7 @@ private:
     uint64_t m_epoch = 0;
     bool m_playing = false;
     std::atomic<bool> m_convertEveryFrame{false};
-    FrameConverter m_converter; // the streaming thread's
+    FrameConverter m_converter{FrameConverter::Fidelity::Fast}; // the streaming thread's
     std::mutex m_errorMutex;
     std::string m_error;
 };

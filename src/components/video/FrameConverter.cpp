@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
+#include <libyuv.h>
 
 struct RawPicture {
     GstSample* sample = nullptr;
@@ -12,6 +13,7 @@ struct RawPicture {
 struct FrameConverter::Formats {
     GstVideoInfo in{};
     GstVideoInfo out{};
+    bool fast = false; // libyuv converts this format
 };
 
 namespace {
@@ -26,6 +28,80 @@ struct MappedFrame {
             gst_video_frame_unmap(&frame);
     }
 };
+
+// libyuv's constants for the picture's colours, if it has them.
+const libyuv::YuvConstants* YuvConstantsOf(const GstVideoInfo& info) {
+    if (info.colorimetry.matrix != GST_VIDEO_COLOR_MATRIX_BT601)
+        return nullptr;
+    return info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? &libyuv::kYuvJPEGConstants
+                                                                 : &libyuv::kYuvI601Constants;
+}
+
+// Whether FastConvert takes pictures of this format and these colours:
+// BT.601 only, where libyuv's fixed-point constants stay within a level or
+// two of the exact conversion (its BT.709 blue falls short by more than a
+// dozen), and its packed formats exist for limited range only.
+bool FastFormat(const GstVideoInfo& info) {
+    const libyuv::YuvConstants* k = YuvConstantsOf(info);
+    switch (GST_VIDEO_INFO_FORMAT(&info)) {
+    case GST_VIDEO_FORMAT_YUY2:
+    case GST_VIDEO_FORMAT_UYVY:
+        return k == &libyuv::kYuvI601Constants;
+    case GST_VIDEO_FORMAT_I420:
+    case GST_VIDEO_FORMAT_YV12:
+    case GST_VIDEO_FORMAT_Y42B:
+    case GST_VIDEO_FORMAT_NV12:
+    case GST_VIDEO_FORMAT_NV21:
+        return k == &libyuv::kYuvI601Constants || k == &libyuv::kYuvJPEGConstants;
+    default:
+        return false;
+    }
+}
+
+bool FastConvert(const GstVideoFrame& in, GstVideoFrame& out) {
+    const GstVideoInfo& info = in.info;
+    const libyuv::YuvConstants* k = YuvConstantsOf(info);
+    // Planes of the packed and semi-planar formats, whose components start
+    // inside them (the Y of UYVY at byte 1); components of the planar ones.
+    auto plane = [&](int i) {
+        return static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&in, i));
+    };
+    auto planeStride = [&](int i) { return GST_VIDEO_FRAME_PLANE_STRIDE(&in, i); };
+    auto data = [&](int comp) {
+        return static_cast<const uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&in, comp));
+    };
+    auto stride = [&](int comp) { return GST_VIDEO_FRAME_COMP_STRIDE(&in, comp); };
+    auto* dst = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&out, 0));
+    const int dstStride = GST_VIDEO_FRAME_PLANE_STRIDE(&out, 0);
+    const int w = GST_VIDEO_INFO_WIDTH(&info);
+    const int h = GST_VIDEO_INFO_HEIGHT(&info);
+    // libyuv's ARGB is a little-endian word: bytes blue, green, red, alpha.
+    switch (GST_VIDEO_INFO_FORMAT(&info)) {
+    case GST_VIDEO_FORMAT_YUY2:
+        return libyuv::YUY2ToARGB(plane(0), planeStride(0), dst, dstStride, w, h) == 0;
+    case GST_VIDEO_FORMAT_UYVY:
+        return libyuv::UYVYToARGB(plane(0), planeStride(0), dst, dstStride, w, h) == 0;
+    case GST_VIDEO_FORMAT_I420:
+    case GST_VIDEO_FORMAT_YV12:
+        return libyuv::I420ToARGBMatrix(data(GST_VIDEO_COMP_Y), stride(GST_VIDEO_COMP_Y),
+                                        data(GST_VIDEO_COMP_U), stride(GST_VIDEO_COMP_U),
+                                        data(GST_VIDEO_COMP_V), stride(GST_VIDEO_COMP_V), dst,
+                                        dstStride, k, w, h) == 0;
+    case GST_VIDEO_FORMAT_Y42B:
+        return libyuv::I422ToARGBMatrix(data(GST_VIDEO_COMP_Y), stride(GST_VIDEO_COMP_Y),
+                                        data(GST_VIDEO_COMP_U), stride(GST_VIDEO_COMP_U),
+                                        data(GST_VIDEO_COMP_V), stride(GST_VIDEO_COMP_V), dst,
+                                        dstStride, k, w, h) == 0;
+    case GST_VIDEO_FORMAT_NV12:
+        return libyuv::NV12ToARGBMatrix(plane(0), planeStride(0), plane(1), planeStride(1), dst,
+                                        dstStride, k, w, h) == 0;
+    case GST_VIDEO_FORMAT_NV21:
+        return libyuv::NV21ToARGBMatrix(plane(0), planeStride(0), plane(1), planeStride(1), dst,
+                                        dstStride, k, w, h) == 0;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -47,7 +123,8 @@ std::optional<VideoFrame> RawFrame(GstSample* sample) {
     return frame;
 }
 
-FrameConverter::FrameConverter() = default;
+FrameConverter::FrameConverter(Fidelity fidelity)
+    : m_fidelity(fidelity) {}
 
 FrameConverter::~FrameConverter() {
     Release();
@@ -84,11 +161,14 @@ bool FrameConverter::Prepare(const RawPicture& raw) {
     GST_VIDEO_INFO_PAR_N(&formats->out) = GST_VIDEO_INFO_PAR_N(&raw.info);
     GST_VIDEO_INFO_PAR_D(&formats->out) = GST_VIDEO_INFO_PAR_D(&raw.info);
     GST_VIDEO_INFO_INTERLACE_MODE(&formats->out) = GST_VIDEO_INFO_INTERLACE_MODE(&raw.info);
-    // No options: the converter's defaults are videoconvert's (linear chroma
-    // resampling, full matrix and chroma handling, one thread).
-    m_converter = gst_video_converter_new(&formats->in, &formats->out, nullptr);
-    if (!m_converter)
-        return false;
+    formats->fast = m_fidelity == Fidelity::Fast && FastFormat(raw.info);
+    if (!formats->fast) {
+        // No options: the converter's defaults are videoconvert's (linear
+        // chroma resampling, full matrix and chroma handling, one thread).
+        m_converter = gst_video_converter_new(&formats->in, &formats->out, nullptr);
+        if (!m_converter)
+            return false;
+    }
     GstCaps* caps = gst_video_info_to_caps(&formats->out);
     m_pool = gst_buffer_pool_new();
     GstStructure* config = gst_buffer_pool_get_config(m_pool);
@@ -103,12 +183,12 @@ bool FrameConverter::Prepare(const RawPicture& raw) {
 }
 
 std::optional<VideoFrame> FrameConverter::ToBgrx(const VideoFrame& frame) {
-    if (frame.HasPicture()) {
-        VideoFrame picture = frame;
-        picture.raw.reset();
-        return picture;
+    if (!frame.raw) {
+        if (!frame.HasPicture())
+            return std::nullopt;
+        return frame;
     }
-    if (!frame.raw || !Prepare(*frame.raw))
+    if (!Prepare(*frame.raw))
         return std::nullopt;
     GstBuffer* inBuffer = gst_sample_get_buffer(frame.raw->sample);
     GstVideoFrame in;
@@ -125,9 +205,17 @@ std::optional<VideoFrame> FrameConverter::ToBgrx(const VideoFrame& frame) {
         gst_buffer_unref(outBuffer);
         return std::nullopt;
     }
-    gst_video_converter_frame(m_converter, &in, &out);
+    bool converted = true;
+    if (m_formats->fast)
+        converted = FastConvert(in, out);
+    else
+        gst_video_converter_frame(m_converter, &in, &out);
     gst_video_frame_unmap(&out);
     gst_video_frame_unmap(&in);
+    if (!converted) {
+        gst_buffer_unref(outBuffer);
+        return std::nullopt;
+    }
     m_conversions.fetch_add(1, std::memory_order_relaxed);
 
     // The frame keeps the buffer mapped and referenced while anyone holds it.

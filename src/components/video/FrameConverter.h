@@ -14,21 +14,31 @@ typedef struct _GstBufferPool GstBufferPool;
 // without pixels; nothing when the sample is not raw video.
 std::optional<VideoFrame> RawFrame(GstSample* sample);
 
-// Turns the device's pictures into BGRx frames with GStreamer's own
-// converter, set as the videoconvert element sets it, so a picture converted
-// here is the one that element would give. The converter and a pool of
-// output buffers are kept while the picture's format stays the same. Not
-// thread-safe: one converter per thread.
+// Turns the device's pictures into BGRx frames. The tools for a format and a
+// pool of output buffers are kept while the picture's format stays the same.
+// Not thread-safe: one converter per thread.
 class FrameConverter {
 public:
-    FrameConverter();
+    enum class Fidelity {
+        // GStreamer's own converter, set as the videoconvert element sets
+        // it: a picture converted here is the one that element would give.
+        // For captures.
+        Exact,
+        // For the live picture, 30 times a second: libyuv's conversions of
+        // the usual camera formats (YUY2, UYVY, I420, YV12, Y42B, NV12, NV21
+        // in BT.601's colours), several times faster, the chroma taken as it
+        // is instead of interpolated; any other picture as Exact.
+        Fast,
+    };
+
+    explicit FrameConverter(Fidelity fidelity);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
-    // `frame` with BGRx pixels and no raw picture, keeping its sequence:
-    // converted when it has none yet. Nothing when the picture cannot be
-    // converted.
+    // The frame's raw picture converted, keeping its sequence; the frame's
+    // own pixels when it holds no raw picture. The result holds no raw
+    // picture. Nothing when the picture cannot be converted.
     std::optional<VideoFrame> ToBgrx(const VideoFrame& frame);
 
     // How many pictures this converter has converted; any thread may read it.
@@ -38,9 +48,10 @@ private:
     bool Prepare(const RawPicture& raw);
     void Release();
 
-    GstVideoConverter* m_converter = nullptr;
+    Fidelity m_fidelity;
+    GstVideoConverter* m_converter = nullptr; // none while libyuv converts
     GstBufferPool* m_pool = nullptr;
     struct Formats;
-    std::unique_ptr<Formats> m_formats; // what m_converter was made for
+    std::unique_ptr<Formats> m_formats; // what the tools were made for
     std::atomic<uint64_t> m_conversions{0};
 };

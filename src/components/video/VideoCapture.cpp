@@ -197,9 +197,14 @@ void VideoCapture::SetPictureWanted(bool on) {
 }
 
 FramePtr VideoCapture::Picture(const FramePtr& frame) {
-    if (!frame || frame->HasPicture())
+    if (!frame || (frame->HasPicture() && !frame->raw))
         return frame;
-    std::optional<VideoFrame> picture = m_converter.ToBgrx(*frame);
+    if (frame->HasPicture()) {
+        VideoFrame pixels = *frame;
+        pixels.raw.reset();
+        return std::make_shared<const VideoFrame>(std::move(pixels));
+    }
+    std::optional<VideoFrame> picture = m_screen.ToBgrx(*frame);
     return picture ? std::make_shared<const VideoFrame>(std::move(*picture)) : nullptr;
 }
 
@@ -255,8 +260,8 @@ bool VideoCapture::SaveJpeg(const std::string& fileName, int maxQuality) {
     const FramePtr frame = m_store.Fresh();
     if (!frame)
         Raise("no new picture has arrived since the last capture");
-    // Unless the picture is shown, the frame is still in the device's format.
-    const FramePtr picture = Picture(frame);
+    // The exact conversion of the device's picture, not the screen's quick one.
+    const std::optional<VideoFrame> picture = m_exact.ToBgrx(*frame);
     if (!picture)
         Raise("the video device's picture format cannot be converted");
     m_writer.Save(*picture, std::min(m_quality, maxQuality), fileName);

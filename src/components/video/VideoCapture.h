@@ -78,11 +78,14 @@ public:
     // until the picture is on screen.
     void SetPictureWanted(bool on);
     bool PictureWanted() const { return m_pictureWanted; }
-    // `frame` with BGRx pixels, converted now when it has none; null when
-    // it cannot be converted. On the UI thread.
+    // `frame`'s pixels for the screen, converted now when it has none, and
+    // without its raw picture, which a screen need not keep; null when it
+    // cannot be converted. On the UI thread.
     FramePtr Picture(const FramePtr& frame);
-    // Pictures converted so far, on either thread.
-    uint64_t conversions() const { return m_pipeline.conversions() + m_converter.conversions(); }
+    // Pictures converted so far, on any thread, for the screen or captures.
+    uint64_t conversions() const {
+        return m_pipeline.conversions() + m_screen.conversions() + m_exact.conversions();
+    }
 
     // Method 19: saves the latest frame as a JPEG. `maxQuality` (1..100)
     // caps the quality set by the Compression dialog. Without a fresh frame
@@ -122,7 +125,9 @@ private:
     FrameStore m_store;
     std::function<void()> m_notify;
     CapturePipeline m_pipeline;
-    FrameConverter m_converter; // the UI thread's
+    // The UI thread's: for the screen, and exact ones for captures.
+    FrameConverter m_screen{FrameConverter::Fidelity::Fast};
+    FrameConverter m_exact{FrameConverter::Fidelity::Exact};
     JpegFileWriter m_writer;
     VideoSource m_source;
     int m_deviceIndex = 0;

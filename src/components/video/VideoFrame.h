@@ -20,16 +20,18 @@ struct RawPicture;
 // red, unused (GStreamer's BGRx), top row first. The pixels are shared, not
 // copied: `storage` keeps them alive, however they were made.
 //
-// A frame nobody has looked at yet may hold only the device's own picture
+// A frame nobody has looked at yet holds only the device's own picture
 // (`raw`, no pixels): converting every frame costs more than the camera
-// itself, so it is done only for frames that are shown or saved.
+// itself, so it is done only for frames that are shown or saved. A shown
+// frame holds both: pixels converted quickly for the screen, and the raw
+// picture, which a capture converts exactly.
 struct VideoFrame {
     int width = 0;
     int height = 0;
     int stride = 0; // bytes from the start of one row to the next
     const uint8_t* pixels = nullptr;
     std::shared_ptr<const void> storage;
-    std::shared_ptr<const RawPicture> raw; // set while `pixels` is not
+    std::shared_ptr<const RawPicture> raw; // null on frames of pixels alone
     uint64_t sequence = 0;                 // counts frames of one connection, from 1
 
     static constexpr int kBytesPerPixel = 4;
