@@ -39,13 +39,13 @@ void Pump(int ms) {
 // alone on the same frame with the same settings, encoding into a buffer
 // allocated once (the fastest the encoder itself goes). The two alternate,
 // after a warm-up, so that both meet the same caches and the same load.
-// With the picture shown the frames are converted as they arrive; without,
-// method 19 converts the one it saves.
-void TimeSaveJpeg(VideoSource source, int mode, int runs, bool shown) {
+// Method 19 converts the frame it saves from the device's format, as
+// videoconvert would, and then encodes it; TurboJPEG alone is given the frame
+// already converted.
+void TimeSaveJpeg(VideoSource source, int mode, int runs) {
     VideoCaptureWidget widget([source] { return std::vector<VideoSource>{source}; });
     CXVideoCtlx video(&widget);
-    if (shown)
-        widget.show();
+    widget.show();
     widget.capture().SetQuality(85);
     video.SetConnected(true);
     widget.capture().SetMode(mode);
@@ -120,11 +120,11 @@ void TimeSaveJpeg(VideoSource source, int mode, int runs, bool shown) {
     tjFree(buffer);
     tjDestroy(tj);
     const double s = Median(saveMs), e = Median(aloneMs);
-    std::printf("method 19 at %dx%d, picture %s: %.3f ms median of %d, TurboJPEG alone %.3f ms, "
-                "ratio %.2f\n",
-                frame->width, frame->height, shown ? "shown" : "hidden", s, runs, e, s / e);
-    std::printf("  beyond encoding: %.3f ms; TurboJPEG allocating its own buffer: %.3f ms\n", s - e,
-                Median(growingMs));
+    std::printf("method 19 at %dx%d: %.3f ms median of %d, TurboJPEG alone %.3f ms, ratio %.2f\n",
+                frame->width, frame->height, s, runs, e, s / e);
+    std::printf("  beyond encoding (conversion, file): %.3f ms; TurboJPEG allocating its own "
+                "buffer: %.3f ms\n",
+                s - e, Median(growingMs));
 }
 
 } // namespace
@@ -144,10 +144,8 @@ int main(int argc, char** argv) {
     };
     const std::string only = argc > 1 ? argv[1] : "";
     if (only.empty() || only == "save") {
-        for (bool shown : {true, false}) {
-            TimeSaveJpeg(test, modeOf(640, 30), 300, shown);
-            TimeSaveJpeg(test, modeOf(1280, 30), 150, shown);
-        }
+        TimeSaveJpeg(test, modeOf(640, 30), 300);
+        TimeSaveJpeg(test, modeOf(1280, 30), 150);
     }
     if (only.empty() || only == "cpu")
         MeasureIdleCpu(argc > 2 ? std::atoi(argv[2]) : 10, argc > 3 ? std::atoi(argv[3]) : 5);
