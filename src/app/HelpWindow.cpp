@@ -1,8 +1,10 @@
 #include "app/HelpWindow.h"
 
+#include "platform/FileError.h"
+#include "platform/TextFile.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -37,20 +39,20 @@ void HelpWindow::ShowDocument(const QString& html, const QString& folder, const 
 }
 
 bool QtHelpViewer::Show(const std::string& file, const std::string& anchor) {
-    const QString path = QString::fromLocal8Bit(file);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
+    std::string bytes;
+    try {
+        bytes = TextFile::ReadAll(file);
+    } catch (const FileError&) {
+        return false; // the caller says the help could not be launched
+    }
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner || owner == m_owner || owner == m_window)
         owner = m_owner;
     if (!m_window)
         m_window = new HelpWindow(m_owner);
     MoveTo(owner);
-    m_window->ShowDocument(QString::fromUtf8(bytes), QFileInfo(path).absolutePath(),
+    m_window->ShowDocument(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                           QFileInfo(QString::fromLocal8Bit(file)).absolutePath(),
                            QString::fromLocal8Bit(anchor));
     return true;
 }

@@ -17,6 +17,10 @@ std::string Describe(FileError::Cause cause, const std::string& name, int osErro
         return "The disk is full while writing " + name + ".";
     case FileError::Cause::BadPath:
         return name + " contains an invalid path.";
+    case FileError::Cause::NotAFile:
+        return name + " is not a regular file.";
+    case FileError::Cause::TooLarge:
+        return name + " is too large.";
     case FileError::Cause::Generic:
         break;
     }

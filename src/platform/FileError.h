@@ -7,7 +7,16 @@
 // file name; what() is the text the user sees.
 class FileError : public std::runtime_error {
 public:
-    enum class Cause { NotFound, AccessDenied, Locked, DiskFull, BadPath, Generic };
+    enum class Cause {
+        NotFound,
+        AccessDenied,
+        Locked,
+        DiskFull,
+        BadPath,
+        NotAFile, // a named pipe, a device or a folder where a file should be
+        TooLarge, // more than a reader takes
+        Generic
+    };
 
     FileError(Cause cause, std::string fileName, int osError = 0);
 

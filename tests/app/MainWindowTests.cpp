@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "OddFiles.h"
 #include "app/AboutDlg.h"
 #include "app/ControllerApp.h"
 #include "app/DialogTemplates.h"
@@ -378,6 +379,21 @@ TEST_F(MainWindow, HelpButtonWithoutHelpFileSaysSo) {
     EXPECT_EQ(world.boxes.shown[0].type, unsigned(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(dlg->HelpWindowShown(), nullptr);
 }
+
+// Anything but a small regular file under the help file's name is reported
+// as a missing one is, at once.
+class OddHelpFile : public MainWindow, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(OddHelpFile, SaysHelpCannotBeLaunched) {
+    GetParam().make(dir.File("corvalen-controller.HLP"));
+    auto dlg = Created(StringTable::Program(), dir.File("corvalen-controller"));
+    Button(*dlg, kHelp)->click();
+    ASSERT_EQ(world.boxes.shown.size(), 1u);
+    EXPECT_EQ(world.boxes.shown[0].text, "Failed to launch help.");
+    EXPECT_EQ(dlg->HelpWindowShown(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddHelpFile, ::testing::ValuesIn(kOddFiles), OddFileName);
 
 TEST_F(MainWindow, HelpButtonShowsContentsAndF1TheWindowsContext) {
     dir.Write("corvalen-controller.HLP",

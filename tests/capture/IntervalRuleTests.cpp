@@ -1,8 +1,8 @@
+#include "OddFiles.h"
 #include "TestDir.h"
 #include "capture/IntervalRule.h"
 #include "capture/ServerParams.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,13 +50,22 @@ TEST(ReadRefreshValue, FindsTheFileUnderAnotherSpelling) {
     EXPECT_EQ(ServerParams::ReadRefreshValue("Corv2.ini"), "12");
 }
 
-TEST(ReadRefreshValue, MissingOrUnreadableFileIsNoValue) {
+TEST(ReadRefreshValue, MissingFileIsNoValue) {
     ScopedTestDir dir;
     EXPECT_EQ(ServerParams::ReadRefreshValue("Corv2.ini"), "");
-    // A folder in the file's place opens but cannot be read.
-    ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("Corv2.ini"));
+}
+
+// Whatever stands under the name, the pass goes on without a server value,
+// and at once.
+class OddServerFile : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(OddServerFile, IsNoValue) {
+    ScopedTestDir dir;
+    GetParam().make(dir.File("Corv2.ini"));
     EXPECT_EQ(ServerParams::ReadRefreshValue("Corv2.ini"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddServerFile, ::testing::ValuesIn(kOddFiles), OddFileName);
 
 struct IntervalCase {
     const char* name;

@@ -1,3 +1,4 @@
+#include "OddFiles.h"
 #include "SettingsTestSupport.h"
 #include "TestDir.h"
 #include "platform/FileError.h"
@@ -77,6 +78,45 @@ INSTANTIATE_TEST_SUITE_P(Copies, MissingFile,
                                            MissingFileCase{"SetupHere", true, false},
                                            MissingFileCase{"SetupElsewhere", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Something other than a small regular file under the name: either copy
+// says so at once, as for a missing file, and reads nothing.
+class OddSettingsFile : public SettingsFileTest,
+                        public ::testing::WithParamInterface<std::tuple<OddFile, bool>> {};
+
+TEST_P(OddSettingsFile, RaisesAtOnceAndChangesNothing) {
+    const auto& [odd, setupCopy] = GetParam();
+    odd.make(dir.File("tamblix.ini"));
+    values.g_nVideoDriver = 7;
+    values.g_nSetupVideoDriver = 8;
+    const auto loadFails = [&](auto& settings) {
+        settings.Record().accountId = "kept";
+        try {
+            settings.LoadSettings();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.cause(), odd.cause) << e.what();
+            EXPECT_EQ(e.fileName(), "tamblix.ini");
+        }
+        EXPECT_EQ(settings.Record().accountId, "kept");
+    };
+    if (setupCopy) {
+        SetupSettings settings(values);
+        loadFails(settings);
+    } else {
+        MainSettings settings(values);
+        loadFails(settings);
+    }
+    EXPECT_EQ(values.g_nVideoDriver, 7);
+    EXPECT_EQ(values.g_nSetupVideoDriver, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSettingsFile,
+                         ::testing::Combine(::testing::ValuesIn(kOddFiles), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Setup" : "Main");
+                         });
 
 TEST_F(SettingsFileTest, DefaultFolderIsTheCurrentFolder) {
     dir.Write("tamblix.ini", "Account ID = here\r\nVFW Driver = 32768\r\n");
