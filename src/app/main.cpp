@@ -1,7 +1,13 @@
 #include "app/ControllerApp.h"
 #include "app/DefaultComponents.h"
+#include "components/ComponentLibraries.h"
 
 int main(int argc, char** argv) {
-    CControllerApp app(argc, argv, MakeDefaultRegistry());
-    return app.InitInstance();
+    int result = 0;
+    {
+        CControllerApp app(argc, argv, MakeDefaultRegistry());
+        result = app.InitInstance();
+    } // the window, its components and the application are gone
+    ShutdownComponentLibraries();
+    return result;
 }

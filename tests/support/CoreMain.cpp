@@ -1,8 +1,14 @@
+#include "ThreadsAtExit.h"
+
 #include <QCoreApplication>
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        ::testing::InitGoogleMock(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return EndAlone(result);
 }

@@ -1,3 +1,5 @@
+#include "ThreadsAtExit.h"
+
 #include <QApplication>
 #include <gmock/gmock.h>
 
@@ -5,7 +7,11 @@ int main(int argc, char** argv) {
     // Tests run the real windows without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleMock(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return EndAlone(result);
 }
