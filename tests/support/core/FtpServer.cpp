@@ -59,7 +59,7 @@ void WriteBytes(const QString& path, const std::string& bytes) {
 
 } // namespace
 
-FtpServer::FtpServer(std::initializer_list<Fault> faults) {
+FtpServer::FtpServer(std::initializer_list<Fault> faults, int lifetimeSeconds) {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create the FTP server's folder");
     QDir(m_dir.path()).mkdir("root");
@@ -68,7 +68,8 @@ FtpServer::FtpServer(std::initializer_list<Fault> faults) {
 
     m_process.setProgram("/usr/bin/python3");
     m_process.setArguments({QString(CORVALEN_TEST_SUPPORT_DIR) + "/ftp_server.py", "--root",
-                            m_dir.filePath("root"), "--control", m_dir.filePath("control")});
+                            m_dir.filePath("root"), "--control", m_dir.filePath("control"),
+                            "--lifetime", QString::number(lifetimeSeconds)});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000))

@@ -12,7 +12,8 @@
 // /usr/bin/python3 on 127.0.0.1 and a free port. The anonymous user may read,
 // write, rename and delete in a fresh root folder. The server is ready when
 // the constructor returns and is killed by the destructor; it also ends by
-// itself when the test process goes away or after ten minutes.
+// itself when the test process goes away or after `lifetimeSeconds` (ten
+// minutes unless a long benchmark asks for more).
 //
 //   FtpServer server;                        // a well-behaved server
 //   server.WriteFile("Corv2.ini", "Refresh = 5\r\n");
@@ -46,7 +47,7 @@ public:
         AutoRename,        // STOR onto an existing file lands as "name.1" with a 226
     };
 
-    explicit FtpServer(std::initializer_list<Fault> faults = {});
+    explicit FtpServer(std::initializer_list<Fault> faults = {}, int lifetimeSeconds = 600);
     ~FtpServer();
     // Kills the server now: its connections close as if it had crashed.
     void Stop();
