@@ -91,6 +91,11 @@ Replacement::Replacement(const std::string& path, const std::string& displayName
     , m_displayName(displayName) {
     if (SplitFolder(m_path).second.empty())
         throw FileError(FileError::Cause::BadPath, displayName);
+    // Only a file is replaced: a link to /dev/zero must not make us rename
+    // a file over a device, nor a pipe or a folder vanish under the name.
+    struct stat target {};
+    if (::stat(m_path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        throw FileError(FileError::Cause::NotAFile, displayName);
     m_fd = CreateBeside(m_path, displayName, m_tempPath);
     // Holding the old file open keeps the rename from having to free its
     // storage; the owner of the ReplacedFile decides when that happens.

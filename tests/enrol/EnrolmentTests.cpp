@@ -2,6 +2,7 @@
 // what is stored and opened.
 
 #include "EnrolRig.h"
+#include "OddFiles.h"
 
 #include <gmock/gmock.h>
 
@@ -195,5 +196,31 @@ TEST_F(Enrol, ASettingsFileThatCannotBeWrittenStopsBeforeTheBoxAndThePage) {
     EXPECT_THAT(rig.link.opened, IsEmpty());
     EXPECT_THAT(rig.dir.Read("tamblix.ini"), HasSubstr("Account ID = Unregistered\r\n"));
 }
+
+// The download reports success, but what lies under the local name is no
+// identity file: the read refuses it at once, enrolment stops with that
+// error, and nothing is claimed, stored, shown or opened.
+class OddIdentityFile : public Enrol, public ::testing::WithParamInterface<OddFile> {};
+
+TEST_P(OddIdentityFile, StopsEnrolmentAndClaimsNothing) {
+    rig.draws.numbers = {7};
+    rig.ftp.SetScript(CFtpClient::kGetFile, CallKind::Method, [this](std::span<const Variant> a) {
+        GetParam().make(rig.dir.File(a[0].toText()));
+        return Variant::Int16(0);
+    });
+    try {
+        rig.enrolment.EnrolAccount();
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), GetParam().cause) << e.what();
+    }
+    EXPECT_TRUE(rig.pool.contains("newUID7.ini"));
+    EXPECT_EQ(rig.Calls(CFtpClient::kDeleteFile), 0);
+    EXPECT_THAT(rig.boxes.shown, IsEmpty());
+    EXPECT_THAT(rig.link.opened, IsEmpty());
+    EXPECT_THAT(rig.dir.Read("tamblix.ini"), HasSubstr("Account ID = Unregistered\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddIdentityFile, ::testing::ValuesIn(kOddFiles), OddFileName);
 
 } // namespace

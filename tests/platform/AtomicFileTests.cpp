@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "OddFiles.h"
 #include "TestDir.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
@@ -57,11 +58,51 @@ TEST(AtomicFile, AWriteThatCannotStartRaisesAndLeavesNothing) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.fileName(), "tamblix.ini");
     }
-    // A folder in the file's place cannot be renamed over.
-    ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("tamblix.ini"));
-    EXPECT_THROW(AtomicFile::Write("tamblix.ini", "new", "tamblix.ini"), FileError);
-    EXPECT_THAT(Entries(dir), IsEmpty());
 }
+
+// What stands under the name, or at the end of its link, and is not a file
+// stays as it is: the write is refused before anything is created.
+struct NotAFileCase {
+    const char* name;
+    const char* link; // the name is a link to this, or null
+    void (*make)(const std::string& path);
+};
+
+class NotAFileUnderTheName : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFileUnderTheName, IsRefusedAndLeftAlone) {
+    ScopedTestDir dir;
+    const std::string target = dir.File(GetParam().link ? GetParam().link : "tamblix.ini");
+    GetParam().make(target);
+    if (GetParam().link) {
+        ASSERT_EQ(::symlink(target.c_str(), dir.File("tamblix.ini").c_str()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    try {
+        AtomicFile::Write("tamblix.ini", "new", "tamblix.ini");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.cause(), FileError::Cause::NotAFile);
+        EXPECT_EQ(e.fileName(), "tamblix.ini");
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    const QStringList all =
+        QDir(QString::fromStdString(dir.path()))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(all.size(), GetParam().link ? 2 : 1) << "a new file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFileUnderTheName,
+    ::testing::Values(NotAFileCase{"NamedPipe", nullptr, &oddfiles::Fifo},
+                      NotAFileCase{"LinkToANamedPipe", "pipe", &oddfiles::Fifo},
+                      NotAFileCase{"Folder", nullptr, &oddfiles::Folder},
+                      NotAFileCase{"LinkToAFolder", "folder", &oddfiles::Folder}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AtomicFile, ALinkedFileStaysLinked) {
     ScopedTestDir dir;
