@@ -9,6 +9,7 @@
 #include "app/ProcessValues.h"
 #include "app/ProgramCommands.h"
 #include "components/ClassIds.h"
+#include "components/ComponentLibraries.h"
 #include "components/ftp/FtpComponent.h"
 #include "components/video/VideoCaptureWidget.h"
 #include "platform/QtMessageBoxes.h"
@@ -134,5 +135,20 @@ public:
 private:
     uint64_t m_lastCaptured = 0;
 };
+
+// Runs `bench` with a QApplication (offscreen unless QT_QPA_PLATFORM says
+// otherwise), then ends the component libraries as the program does.
+template <typename Bench>
+int RunWithApplication(int argc, char** argv, Bench bench) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = bench();
+    }
+    ShutdownComponentLibraries();
+    return result;
+}
 
 } // namespace bench

@@ -8,7 +8,6 @@
 // Runs under Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "BenchSupport.h"
 #include "FtpServer.h"
-#include "components/ComponentLibraries.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -84,13 +83,6 @@ int Soak(int passes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        result = Soak(argc > 1 ? std::atoi(argv[1]) : 5000);
-    }
-    ShutdownComponentLibraries();
-    return result;
+    return bench::RunWithApplication(argc, argv,
+                                     [&] { return Soak(argc > 1 ? std::atoi(argv[1]) : 5000); });
 }

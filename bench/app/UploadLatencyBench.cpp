@@ -11,7 +11,6 @@
 // Runs under Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "BenchSupport.h"
 #include "components/CFtpClient.h"
-#include "components/ComponentLibraries.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -135,13 +134,7 @@ int Run(int megabytes, int kbPerSecond) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        result = Run(argc > 1 ? std::atoi(argv[1]) : 5, argc > 2 ? std::atoi(argv[2]) : 1000);
-    }
-    ShutdownComponentLibraries();
-    return result;
+    return bench::RunWithApplication(argc, argv, [&] {
+        return Run(argc > 1 ? std::atoi(argv[1]) : 5, argc > 2 ? std::atoi(argv[2]) : 1000);
+    });
 }

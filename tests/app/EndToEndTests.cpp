@@ -4,6 +4,7 @@
 
 #include "FtpServer.h"
 #include "MainWindowFixture.h"
+#include "ProgramRig.h"
 #include "RecordingBrowser.h"
 #include "app/ControllerDlg.h"
 #include "app/DefaultComponents.h"
@@ -31,73 +32,17 @@ using ::testing::StartsWith;
 
 namespace {
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected ProgramRig {
 protected:
-    // A registered account, in the layout the program writes itself.
-    void WriteSettings(const std::string& account) {
-        SettingsRecord record;
-        record.accountId = account;
-        record.regCode = "REG-42";
-        record.refreshRate = "2";
-        record.category = 3;
-        record.heading = "Garden";
-        record.pageText = "The view from the window";
-        record.login = "gardener";
-        dir.Write("tamblix.ini", MainLayout(record, 0));
-    }
-
     // Runs the window as the program does, with the transfer component
-    // pointed at `port` and Start at 127.0.0.1.
+    // pointed at `port`, once the first picture has arrived.
     void OpenWindow(int port) {
-        registry = MakeDefaultRegistry();
-        registry.Register(ClassIds::FtpClient,
-                          [port] { return std::make_unique<FtpComponent>(port); });
-        dlg = std::make_unique<CControllerDlg>(
-            CControllerDlg::Services{registry, values, settings, boxes});
-        commands = std::make_unique<ProgramCommands>(
-            *dlg, ProgramCommands::Options{.serviceHost = "127.0.0.1"});
-        QObject::connect(dlg.get(), &CControllerDlg::StatusShown,
-                         [this](const QString& text) { statuses.push_back(text.toStdString()); });
-        ASSERT_TRUE(dlg->Create());
-        dlg->show();
-        ASSERT_TRUE(WaitForPicture());
+        UseFtpPort(port);
+        ASSERT_TRUE(ProgramRig::OpenWindow());
+        ASSERT_TRUE(PictureArrived());
     }
 
-    // The first frames of the test picture take a moment to arrive.
-    bool WaitForPicture() {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            try {
-                dlg->Video().SaveJpeg("probe.jpg", 100);
-                return true;
-            } catch (const std::exception&) {
-            }
-        }
-        return false;
-    }
-
-    void ClickStart() {
-        QWidget* start = dlg->ControlWidget(ControlIds::kStart);
-        ASSERT_NE(start, nullptr);
-        statuses.clear();
-        QTest::mouseClick(start, Qt::LeftButton);
-    }
-
-    std::string Tooltip() const {
-        return dlg->ControlWidget(ControlIds::kStatusLine)->toolTip().toStdString();
-    }
-
-    ScopedTestDir dir;
     RecordingBrowser browser; // the desktop's default browser
-    ProcessValues values;
-    MainSettings settings{values};
-    ScriptedBoxes boxes;
-    ComponentRegistry registry;
-    std::unique_ptr<CControllerDlg> dlg;
-    std::unique_ptr<ProgramCommands> commands;
-    std::vector<std::string> statuses;
 };
 
 TEST_F(EndToEnd, StartPublishesTheImageAndThePageFile) {

@@ -10,24 +10,15 @@
 
 #include "FileSizeLimit.h"
 #include "FtpServer.h"
-#include "MainWindowFixture.h"
-#include "app/ControllerDlg.h"
-#include "app/DefaultComponents.h"
+#include "ProgramRig.h"
 #include "app/DialogTemplates.h"
-#include "app/ProgramCommands.h"
 #include "components/CFtpClient.h"
 #include "components/ClassIds.h"
 #include "components/ftp/FtpComponent.h"
-#include "components/video/VideoCaptureWidget.h"
-#include "platform/TextFile.h"
-#include "settings/MainSettings.h"
 #include "settings/SettingsLayouts.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QTest>
+#include <QFile>
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <map>
@@ -87,7 +78,7 @@ void PrintTo(const FaultRow& row, std::ostream* os) {
     *os << row.name;
 }
 
-class FaultMatrix : public ::testing::TestWithParam<FaultRow> {
+class FaultMatrix : public ::testing::TestWithParam<FaultRow>, public ProgramRig {
 public:
     // Runs `act` when the pass sets the remote name `name` (once).
     void BeforeTransferOf(const std::string& name, std::function<void()> act) {
@@ -96,49 +87,20 @@ public:
     FtpComponent& Ftp() {
         return dynamic_cast<FtpComponent&>(*dlg->HostedComponent(ControlIds::kFtp));
     }
-    VideoCaptureWidget& Video() {
-        return dynamic_cast<VideoCaptureWidget&>(*dlg->HostedComponent(ControlIds::kVideo));
-    }
-
-    // Waits, with events going, until `done` holds; false after a minute.
-    static bool WaitFor(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > 60000)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-    bool PictureArrived() {
-        return WaitFor(
-            [this] { return Video().showing() == VideoCaptureWidget::Showing::Picture; });
-    }
     bool SignalLost() {
         return WaitFor(
             [this] { return Video().showing() == VideoCaptureWidget::Showing::NoSignal; });
     }
-    void Click(int controlId) { QTest::mouseClick(dlg->ControlWidget(controlId), Qt::LeftButton); }
 
     FtpServer server;
     std::optional<FtpServer> down; // a port where nothing listens
     std::optional<ScopedFileSizeLimit> fileSizeLimit;
     std::vector<VideoSource> sources{TestPictureSource()};
-    std::unique_ptr<CControllerDlg> dlg;
 
 protected:
     void SetUp() override {
         server.WriteFile("Corv2.ini", kServerParams);
-        SettingsRecord record;
-        record.accountId = kAccount;
-        record.regCode = "REG-42";
-        record.refreshRate = "2";
-        record.heading = "Garden";
-        record.pageText = "The view from the window";
-        dir.Write("tamblix.ini", MainLayout(record, 0));
-
-        registry = MakeDefaultRegistry();
+        WriteSettings(kAccount);
         registry.Register(ClassIds::FtpClient, [this] {
             return std::make_unique<WatchedFtp>(server.port(), [this](const std::string& name) {
                 auto it = m_beforeTransfer.find(name);
@@ -153,16 +115,10 @@ protected:
             return std::make_unique<VideoCaptureWidget>([this] { return sources; });
         });
     }
-
-    void OpenWindow() {
-        dlg = std::make_unique<CControllerDlg>(
-            CControllerDlg::Services{registry, values, settings, boxes});
-        commands = std::make_unique<ProgramCommands>(
-            *dlg, ProgramCommands::Options{.serviceHost = "127.0.0.1"});
-        QObject::connect(dlg.get(), &CControllerDlg::StatusShown,
-                         [this](const QString& text) { statuses.push_back(text.toStdString()); });
-        ASSERT_TRUE(dlg->Create());
-        dlg->show();
+    // The window goes before the server, the sources and the hooks it uses.
+    void TearDown() override {
+        commands.reset();
+        dlg.reset();
     }
 
     // The settings file as the program wrote it, or as it was: never a part.
@@ -193,14 +149,6 @@ protected:
         }
     }
 
-    ScopedTestDir dir;
-    ProcessValues values;
-    MainSettings settings{values};
-    ScriptedBoxes boxes;
-    ComponentRegistry registry;
-    std::unique_ptr<ProgramCommands> commands;
-    std::vector<std::string> statuses;
-
 private:
     std::map<std::string, std::function<void()>> m_beforeTransfer;
 };
@@ -208,14 +156,13 @@ private:
 TEST_P(FaultMatrix, KeepsItsPromisesAndTheNextPassPublishes) {
     const FaultRow& row = GetParam();
     const std::string settingsBefore = dir.Read("tamblix.ini");
-    OpenWindow();
+    ASSERT_TRUE(OpenWindow());
     ASSERT_TRUE(PictureArrived());
     if (row.inject)
         row.inject(*this);
 
     // The faulty pass, from Start.
-    statuses.clear();
-    Click(ControlIds::kStart);
+    ClickStart();
     ASSERT_EQ(commands->Cycle().PassesBegun(), 1);
     EXPECT_FALSE(commands->Cycle().IsRunning());
     for (const std::string& status : row.statuses)
@@ -228,8 +175,7 @@ TEST_P(FaultMatrix, KeepsItsPromisesAndTheNextPassPublishes) {
         EXPECT_THAT(boxes.shown, IsEmpty());
     }
     EXPECT_TRUE(dlg->Timer1().IsRunning()) << "the countdown stopped";
-    EXPECT_THAT(dlg->ControlWidget(ControlIds::kStatusLine)->toolTip().toStdString(),
-                Not(HasSubstr("all transfers succeeded")));
+    EXPECT_THAT(Tooltip(), Not(HasSubstr("all transfers succeeded")));
     ExpectSettingsWhole(settingsBefore);
     ExpectServerWhole();
 
@@ -255,8 +201,7 @@ TEST_P(FaultMatrix, KeepsItsPromisesAndTheNextPassPublishes) {
               statuses.end())
         << ::testing::PrintToString(statuses);
     EXPECT_EQ(boxes.shown.size(), boxesBefore);
-    EXPECT_THAT(dlg->ControlWidget(ControlIds::kStatusLine)->toolTip().toStdString(),
-                HasSubstr("all transfers succeeded"));
+    EXPECT_THAT(Tooltip(), HasSubstr("all transfers succeeded"));
     EXPECT_TRUE(dlg->Timer1().IsRunning());
     EXPECT_EQ(values.g_nInterval, 420) << "the server's value was read";
     EXPECT_EQ(dir.Read("tamblix.ini"), MainLayout(settings.Record(), values.g_nVideoDriver));
