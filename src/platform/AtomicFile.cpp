@@ -148,7 +148,11 @@ namespace {
 // written every capture pass and seldom changes; forcing a clean file to disk
 // costs next to nothing, unlike writing, forcing and renaming a new one.
 bool HoldsAlreadyOnDisk(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a file can hold them: opening a pipe would wait for a writer.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +77,12 @@ void FtpSession::Fetch(const std::string& remote, const std::string& localPath,
 void FtpSession::Store(const std::string& remote, const std::string& localPath,
                        const FtpProgress& progress) {
     RequireEndpoint();
-    File file(std::fopen(localPath.c_str(), "rb"));
+    // Only a file is sent. O_NONBLOCK keeps a named pipe under the name from
+    // holding the open for ever; it does nothing to a file's reads.
+    const int fd = ::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    File file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (fd >= 0 && !file)
+        ::close(fd);
     struct stat info {};
     if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
         throw FtpError("cannot read " + localPath, CURLE_READ_ERROR, 0, false);

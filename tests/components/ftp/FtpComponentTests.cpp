@@ -137,6 +137,22 @@ TEST(FtpComponent, OneConnectionServesAFetchAndTwoSendsIntact) {
     EXPECT_THAT(LocalFiles(), (ElementsAre("10001.log", "Corv2.ini", "corvalen.jpg")));
 }
 
+// Only a file goes up: a named pipe or a folder under the local name is
+// refused at once (a pipe's open would otherwise wait for a writer for ever).
+TEST(FtpComponent, ASendOfWhatIsNotAFileRaisesAtOnce) {
+    FtpFixture f;
+    f.Connect();
+    ASSERT_EQ(::mkfifo(f.dir.File("pipe.jpg").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(QString::fromStdString(f.dir.path())).mkdir("folder.jpg"));
+    for (const char* local : {"pipe.jpg", "folder.jpg"}) {
+        f.ftp.SetLocalFile(local);
+        f.ftp.SetRemoteFile("10001.jpg");
+        EXPECT_THROW(f.ftp.SetTransferAction(CFtpClient::kSend), ComponentError) << local;
+    }
+    f.ftp.Disconnect();
+    EXPECT_THAT(f.server.Files(), ::testing::IsEmpty());
+}
+
 TEST(FtpComponent, ActiveModeTransfersToo) {
     FtpFixture f;
     f.ftp.SetHostName(FtpServer::kHost);
