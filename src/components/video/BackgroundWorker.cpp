@@ -16,9 +16,16 @@ BackgroundWorker::~BackgroundWorker() {
 void BackgroundWorker::Post(std::function<void()> job) {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
+        if (m_jobs.size() < kMaxWaiting) {
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { Run(); });
+            job = nullptr;
+        }
+    }
+    if (job) {
+        job(); // the worker is behind: nothing more waits for it
+        return;
     }
     m_wake.notify_one();
 }

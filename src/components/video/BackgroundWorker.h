@@ -9,8 +9,11 @@
 // One thread that runs posted jobs in order, for file work that should not
 // hold up the UI thread. It runs at idle priority, on processor time nobody
 // else wants, so a job may wait long on a busy machine: post only work that
-// can also be done elsewhere or done late. Destruction runs what is still
-// queued, then joins.
+// can also be done elsewhere or done late. When the machine stays busy, the
+// worker may get no time at all for as long: once kMaxWaiting jobs wait, a
+// new job runs on the posting thread instead, so that jobs and what they
+// hold (open files, disk space) never pile up. Destruction runs what is
+// still queued, then joins.
 class BackgroundWorker {
 public:
     BackgroundWorker() = default;
@@ -20,6 +23,8 @@ public:
 
     // The thread starts with the first job. A job must not throw.
     void Post(std::function<void()> job);
+
+    static constexpr size_t kMaxWaiting = 4;
 
 private:
     void Run();
