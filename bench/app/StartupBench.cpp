@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -36,6 +38,22 @@ long ResidentKb(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return 0;
+}
+
+// Processor time a process has used so far (user and system, all threads), in ms.
+double CpuMs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) // state .. cmajflt
+        fields >> skip;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Spawns `argv` in `folder` with `env` added to this process's environment.
@@ -156,8 +174,8 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/tamblix.ini", std::ios::binary)
         << "*** Do Not Modify This File ***\r\nAccount ID = startup\r\nRefresh Rate = 5\r\n";
 
-    std::printf("%4s %14s %10s\n", "run", "to window ms", "RSS KB");
-    std::vector<double> startup, rss;
+    std::printf("%4s %14s %14s %10s\n", "run", "to window ms", "processor ms", "RSS KB");
+    std::vector<double> startup, cpuToWindow, rss;
     for (int run = 1; run <= runs; ++run) {
         const auto start = Clock::now();
         const pid_t pid = Spawn({program}, folder, {"DISPLAY=" + xvfb.display});
@@ -167,6 +185,7 @@ int main(int argc, char** argv) {
         }
         Clock::time_point shown;
         const bool ok = WaitForWindow(x, start + std::chrono::seconds(20), shown);
+        const double cpu = CpuMs(pid);
         // The picture runs by now; what the program holds for the run.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const long kb = ResidentKb(pid);
@@ -177,12 +196,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         startup.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        cpuToWindow.push_back(cpu);
         rss.push_back(static_cast<double>(kb));
-        std::printf("%4d %14.1f %10ld\n", run, startup.back(), kb);
+        std::printf("%4d %14.1f %14.0f %10ld\n", run, startup.back(), cpu, kb);
     }
     std::printf("\nexec to window shown: median %.1f ms, best %.1f, worst %.1f (%d runs)\n",
                 Median(startup), *std::min_element(startup.begin(), startup.end()),
                 *std::max_element(startup.begin(), startup.end()), runs);
+    std::printf("processor time up to the window: median %.0f ms (tick %ld ms; the machine's "
+                "load shows in the first figure, hardly in this one)\n",
+                Median(cpuToWindow), 1000 / sysconf(_SC_CLK_TCK));
     std::printf("resident memory after start: median %.0f KB, least %.0f, most %.0f\n", Median(rss),
                 *std::min_element(rss.begin(), rss.end()),
                 *std::max_element(rss.begin(), rss.end()));
