@@ -1,18 +1,23 @@
 #include "skins/SkinReader.h"
 
 #include "components/ComponentError.h"
+#include "platform/FileError.h"
+#include "platform/TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
 #include <QSettings>
+#include <cstring>
 
 namespace {
 
 // A skin is a page of text; anything larger is not one, and is not read.
-constexpr qint64 kMaxFileSize = 256 * 1024;
+constexpr size_t kMaxFileSize = 256 * 1024;
+// Its pictures are small too; a photograph as the window's background fits.
+constexpr size_t kMaxImageSize = 16 * 1024 * 1024;
 
 // How a key is named to the user: "[Button] Face".
 QString Shown(const QString& key) {
@@ -56,17 +61,29 @@ private:
         throw ComponentError(ComponentError::Failed, text.toLocal8Bit().toStdString());
     }
 
+    // Only a small regular file is a skin; anything else under the name (a
+    // pipe, a device, a folder) is refused before anything waits on it.
     void CheckFile() const {
-        const QFileInfo info(m_path);
-        if (!info.exists())
-            Fail(QStringLiteral("it does not exist"));
-        if (info.isDir())
-            Fail(QStringLiteral("it is a folder, not a file"));
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            Fail(QStringLiteral("it cannot be read (%1)").arg(file.errorString()));
-        if (file.size() > kMaxFileSize)
-            Fail(QStringLiteral("it is too large to be a skin file"));
+        try {
+            TextFile::ReadAll(m_path.toLocal8Bit().toStdString(), kMaxFileSize);
+        } catch (const FileError& e) {
+            Fail(Why(e, QStringLiteral("it is too large to be a skin file")));
+        }
+    }
+
+    QString Why(const FileError& e, const QString& tooLarge) const {
+        switch (e.cause()) {
+        case FileError::Cause::NotFound:
+            return QStringLiteral("it does not exist");
+        case FileError::Cause::NotAFile:
+            return QFileInfo(m_path).isDir() ? QStringLiteral("it is a folder, not a file")
+                                             : QStringLiteral("it is not a regular file");
+        case FileError::Cause::TooLarge:
+            return tooLarge;
+        default:
+            return QStringLiteral("it cannot be read (%1)")
+                .arg(QString::fromLocal8Bit(std::strerror(e.osError())));
+        }
     }
 
     int Format() {
@@ -201,7 +218,8 @@ private:
         return n;
     }
 
-    // Images are named relative to the skin file's folder.
+    // Images are named relative to the skin file's folder. They are read
+    // as the skin file is, so that a pipe or a device is refused at once.
     QImage Image(const QString& key) {
         const QString text = Text(key);
         if (text.isEmpty())
@@ -209,7 +227,17 @@ private:
         const QString path = m_folder.absoluteFilePath(text);
         if (QFileInfo(path).isDir())
             Fail(QStringLiteral("%1 \"%2\" is a folder, not an image").arg(Shown(key), text));
-        QImageReader reader(path);
+        QByteArray bytes;
+        try {
+            const std::string read =
+                TextFile::ReadAll(path.toLocal8Bit().toStdString(), kMaxImageSize);
+            bytes = QByteArray(read.data(), static_cast<qsizetype>(read.size()));
+        } catch (const FileError& e) {
+            Fail(QStringLiteral("%1 \"%2\" cannot be loaded (%3)")
+                     .arg(Shown(key), text, QString::fromLocal8Bit(e.what())));
+        }
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         QImage image = reader.read();
         if (image.isNull())
             Fail(QStringLiteral("%1 \"%2\" cannot be loaded (%3)")

@@ -1,3 +1,4 @@
+#include "OddFiles.h"
 #include "TestDir.h"
 #include "components/ComponentError.h"
 #include "skins/Skin.h"
@@ -94,6 +95,49 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"KeyOutsideASection", "Format=1\n[Skin]\nFormat=1\n", "look.skn",
                    "Format (outside any section) is not a key"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Something other than a small regular file as the skin file, or as one of
+// its pictures: refused at once with the file and the fault named.
+std::string ExpectedFault(const OddFile& odd) {
+    switch (odd.cause) {
+    case FileError::Cause::TooLarge:
+        return "too large";
+    case FileError::Cause::NotAFile:
+        return std::string(odd.name).find("Folder") != std::string::npos ? "it is a folder"
+                                                                         : "not a regular file";
+    default:
+        return "it cannot be read";
+    }
+}
+
+class OddSkinFile : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(OddSkinFile, IsRefusedAtOnce) {
+    ScopedTestDir dir;
+    GetParam().make(dir.File("look.skn"));
+    const std::string path = dir.File("look.skn");
+    try {
+        ReadSkinFile(path);
+        FAIL() << "read without an error";
+    } catch (const ComponentError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("\"" + path + "\""));
+        EXPECT_THAT(e.what(), HasSubstr(ExpectedFault(GetParam())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSkinFile, ::testing::ValuesIn(kOddFiles), OddFileName);
+
+class OddSkinPicture : public ::testing::TestWithParam<OddFile> {};
+
+TEST_P(OddSkinPicture, IsRefusedAtOnce) {
+    ScopedTestDir dir;
+    dir.Write("look.skn", "[Skin]\nFormat=1\n[Window]\nImage=odd.png\n");
+    GetParam().make(dir.File("odd.png"));
+    EXPECT_THAT([&] { ReadSkinFile(dir.File("look.skn")); },
+                ::testing::ThrowsMessage<ComponentError>(HasSubstr("[Window] Image \"odd.png\"")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSkinPicture, ::testing::ValuesIn(kOddFiles), OddFileName);
 
 TEST(SkinFile, AnEmptyPathIsThePlainLook) {
     EXPECT_EQ(ReadSkinFile(""), nullptr);
