@@ -87,6 +87,13 @@ public:
     FtpComponent& Ftp() {
         return dynamic_cast<FtpComponent&>(*dlg->HostedComponent(ControlIds::kFtp));
     }
+    // What OK in the Source dialog and the Source command then do when the
+    // user picks `source`, the only camera there is.
+    void PickCamera(VideoSource source) {
+        sources = {std::move(source)};
+        Video().capture().ConnectDevice(0);
+        Video().capture().SetStreaming(true);
+    }
     bool SignalLost() {
         return WaitFor(
             [this] { return Video().showing() == VideoCaptureWidget::Showing::NoSignal; });
@@ -284,20 +291,18 @@ const FaultRow kRows[] = {
     },
     {
         // The camera goes away while the window waits for Start; the user
-        // connects it again with Video Connect.
+        // then picks the camera that is plugged in.
         .name = "CameraLostBeforeTheCapture",
         .inject =
             [](FaultMatrix& m) {
                 VideoSource unplugged = TestPictureSource();
                 unplugged.element = "videotestsrc is-live=true num-buffers=3";
-                m.sources = {unplugged};
-                m.Click(ControlIds::kVideoConnect);
+                m.PickCamera(unplugged);
                 ASSERT_TRUE(m.SignalLost());
             },
         .clear =
             [](FaultMatrix& m) {
-                m.sources = {TestPictureSource()};
-                m.Click(ControlIds::kVideoConnect);
+                m.PickCamera(TestPictureSource());
                 ASSERT_TRUE(m.PictureArrived());
             },
         .statuses = {"Capturing..."},
