@@ -22,8 +22,9 @@ command, so a test can change them while a client stays connected:
   refuse-login        PASS answers 530
   hang-connect        (at start only) a port whose connections the server never
                       accepts: the client's connect waits
-  slow-data           data moves at about 40 KB/s each way, through small
-                      socket buffers, so the client sees it arrive slowly
+  slow-data [R]       data moves at R bytes/s (about 40 KB/s unless given) each
+                      way, through small socket buffers, so the client sees
+                      it arrive slowly
   slow-replies S      every reply comes S seconds late (S a decimal number)
   stop-answering      commands get no reply at all from now on
   fail-epsv-data      EPSV is answered with a port on which nothing listens
@@ -135,7 +136,8 @@ class FaultyDTPHandler(DTPHandler):
             if not self._closed:
                 self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
 
-        self._resume = self.ioloop.call_later(n / SLOW_RATE, resume, _errback=self.handle_error)
+        rate = fault_arg("slow-data", SLOW_RATE)
+        self._resume = self.ioloop.call_later(n / rate, resume, _errback=self.handle_error)
 
     def recv(self, buffer_size):
         chunk = DTPHandler.recv(self, buffer_size)

@@ -122,6 +122,8 @@ void FtpServer::SetFaults(const std::vector<Fault>& faults) {
         text += FaultName(f);
         if (f == Fault::SlowReplies)
             text += " " + std::to_string(m_replyDelay);
+        if (f == Fault::SlowData && m_dataRate > 0)
+            text += " " + std::to_string(m_dataRate);
         text += "\n";
     }
     // Written beside and renamed over the old list in one step, so the

@@ -38,7 +38,7 @@ public:
         RefuseConnections, // constructor only: port() is a port where nothing listens
         RefuseLogin,       // PASS answers 530
         HangConnect,       // constructor only: connects to port() wait for ever
-        SlowData,          // data moves at about 40 KB/s, and is acknowledged as slowly
+        SlowData,          // data moves at SetDataRate (about 40 KB/s), acknowledged as slowly
         SlowReplies,       // every reply comes late by SetReplyDelay (default 1 s)
         StopAnswering,     // commands get no reply at all
         FailEpsvData,      // EPSV answers with a port on which nothing listens
@@ -65,6 +65,9 @@ public:
     void SetFaults(const std::vector<Fault>& faults);
     // How late SlowReplies answers, from the next SetFaults on.
     void SetReplyDelay(double seconds) { m_replyDelay = seconds; }
+    // How fast SlowData moves data, in bytes a second, from the next
+    // SetFaults on (0: the server's own pace, about 40 KB/s).
+    void SetDataRate(double bytesPerSecond) { m_dataRate = bytesPerSecond; }
 
     // The command lines the server received so far, in order ("USER anonymous",
     // "STOR 1234.part-1a2b3c4d.jpg", ...), with "CONNECT" and "DISCONNECT" for
@@ -89,4 +92,5 @@ private:
     QProcess m_process;
     int m_port = 0;
     double m_replyDelay = 1.0;
+    double m_dataRate = 0;
 };
