@@ -10,9 +10,9 @@
 //
 // Runs under Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "BenchSupport.h"
+#include "FtpServer.h"
 #include "components/CFtpClient.h"
 
-#include <QProcess>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
@@ -61,22 +61,10 @@ void Report(const char* what, const std::vector<double>& lateness, double second
 }
 
 int Run(int megabytes, int kbPerSecond) {
-    QTemporaryDir served;
-    QProcess server;
-    server.start("/usr/bin/python3",
-                 {QString(CORVALEN_BENCH_DIR) + "/throttled_ftp_server.py", "--root", served.path(),
-                  "--rate", QString::number(kbPerSecond * 1000)});
-    int port = 0;
-    while (port == 0 && server.waitForReadyRead(10000)) {
-        const QByteArray line = server.readLine().trimmed();
-        if (line.startsWith("PORT "))
-            port = line.mid(5).toInt();
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "the slow FTP server did not start: %s\n",
-                     server.readAllStandardError().constData());
-        return 1;
-    }
+    FtpServer server;
+    server.SetDataRate(kbPerSecond * 1000.0);
+    server.SetFaults({FtpServer::Fault::SlowData});
+    const int port = server.port();
 
     bench::ProgramWindow program(port, "latency");
     if (!program.Open()) {
@@ -119,15 +107,13 @@ int Run(int megabytes, int kbPerSecond) {
     char what[64];
     std::snprintf(what, sizeof what, "sending %d MB at %d KB/s", megabytes, kbPerSecond);
     Report(what, during, seconds);
-    const qint64 landed = QFileInfo(served.filePath("latency.jpg")).size();
-    if (landed != static_cast<qint64>(bytes)) {
-        std::fprintf(stderr, "the server holds %lld bytes, not %zu\n", landed, bytes);
+    const size_t landed = server.HasFile("latency.jpg") ? server.ReadFile("latency.jpg").size() : 0;
+    if (landed != bytes) {
+        std::fprintf(stderr, "the server holds %zu bytes, not %zu\n", landed, bytes);
         return 1;
     }
     const double worst = during.empty() ? 0 : *std::max_element(during.begin(), during.end());
     std::printf("goal: worst at most 50 ms during the send: %s\n", worst <= 50 ? "met" : "MISSED");
-    server.kill();
-    server.waitForFinished(2000);
     return 0;
 }
 
