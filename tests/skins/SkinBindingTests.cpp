@@ -110,10 +110,12 @@ protected:
     }
     // Every reference taken was given back.
     void ExpectAllReleased() const {
-        if (form)
+        if (form) {
             EXPECT_EQ(form->references(), 0u);
-        if (label)
+        }
+        if (label) {
             EXPECT_EQ(label->references(), 0u);
+        }
         for (const auto& [id, button] : buttons)
             EXPECT_EQ(button->references(), 0u) << id;
     }

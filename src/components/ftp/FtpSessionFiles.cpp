@@ -2,6 +2,7 @@
 #include "components/ftp/SameContent.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
+#include "platform/StdioFile.h"
 
 #include <cstdio>
 #include <curl/curl.h>
@@ -14,14 +15,6 @@
 // runs the transfer loop (FtpSession.cpp) and makes the local side whole.
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
@@ -45,7 +38,7 @@ void FtpSession::Fetch(const std::string& remote, const std::string& localPath,
     } catch (const FileError& e) {
         throw FtpError(std::string("cannot write ") + e.what(), CURLE_WRITE_ERROR, 0, false);
     }
-    File file(::fdopen(fd, "wb"));
+    StdioFile file(::fdopen(fd, "wb"));
     if (!file) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -80,7 +73,7 @@ void FtpSession::Store(const std::string& remote, const std::string& localPath,
     // Only a file is sent. O_NONBLOCK keeps a named pipe under the name from
     // holding the open for ever; it does nothing to a file's reads.
     const int fd = ::open(localPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    File file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    StdioFile file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (fd >= 0 && !file)
         ::close(fd);
     struct stat info {};

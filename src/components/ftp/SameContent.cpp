@@ -1,22 +1,11 @@
 #include "components/ftp/SameContent.h"
 
+#include "platform/StdioFile.h"
+
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <sys/stat.h>
 #include <vector>
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-} // namespace
 
 bool SameContent(const std::string& a, const std::string& b) {
     struct stat sa {};
@@ -24,7 +13,7 @@ bool SameContent(const std::string& a, const std::string& b) {
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
         !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
         return false;
-    File fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
+    StdioFile fa(std::fopen(a.c_str(), "rb")), fb(std::fopen(b.c_str(), "rb"));
     if (!fa || !fb)
         return false;
     std::vector<char> ba(65536), bb(65536);

@@ -76,8 +76,9 @@ TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
     case Operation::GetFile: {
         const int16_t status = f.ftp.GetFile("local.jpg", "1.jpg");
         EXPECT_NE(status, 0);
-        if (c.timesOut)
+        if (c.timesOut) {
             EXPECT_EQ(status, 28) << "libcurl's timeout status";
+        }
         break;
     }
     case Operation::DeleteFile:

@@ -209,8 +209,9 @@ TEST_P(Servers, LandTheSendOrSayWhy) {
         gap = s == "-" ? gap + 1 : 0;
         longest = std::max(longest, gap);
     }
-    if (c.oldFile)
+    if (c.oldFile) {
         EXPECT_LE(longest, c.longestGap);
+    }
 }
 
 const auto kServers = ::testing::Values(

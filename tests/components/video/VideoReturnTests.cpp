@@ -85,8 +85,9 @@ TEST_P(CameraLoss, TheSameCameraPluggedInAgainStreamsAndCapturesWithoutAClick) {
     Start();
     EXPECT_TRUE(devices->watched()) << "a camera is chosen";
 
-    if (GetParam().streamEndsFirst)
+    if (GetParam().streamEndsFirst) {
         ASSERT_TRUE(Lost()) << "the stream ended";
+    }
     devices->Unplug(desk.device);
     ASSERT_TRUE(Lost());
     EXPECT_TRUE(capture.TakeUpdate().lost);
