@@ -266,6 +266,7 @@ TEST_P(FetchOver, AnExistingLocalFile) {
     f.Connect();
     EXPECT_EQ(f.Fetch("Corv2.ini", "Corv2.ini"), GetParam().remote);
     EXPECT_THAT(LocalFiles(), ElementsAre("Corv2.ini"));
+    ASSERT_FALSE(f.events.percents.empty());
     EXPECT_EQ(f.events.percents.back(), 100);
 }
 
@@ -361,7 +362,8 @@ TEST(FtpComponent, WindowStaysLiveAndReentryRaises) {
     f.server.WriteFile("a", "a");
     f.Connect();
     bool timerRan = false;
-    QTimer::singleShot(50, [&] { timerRan = true; });
+    QObject thisTest; // the timer goes with the test, fired or not
+    QTimer::singleShot(50, &thisTest, [&] { timerRan = true; });
     bool reentryRaised = false;
     f.events.onEvent = [&] {
         try {

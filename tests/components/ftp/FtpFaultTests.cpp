@@ -49,6 +49,13 @@ TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
 
     const ComponentError::Code expected =
         c.timesOut ? ComponentError::Timeout : ComponentError::Failed;
+    // A status, as GetFile and DeleteFile return: libcurl's own for a timeout.
+    auto fails = [&](int16_t status) {
+        EXPECT_NE(status, 0);
+        if (c.timesOut) {
+            EXPECT_EQ(status, 28) << "libcurl's timeout status";
+        }
+    };
     auto raises = [&](auto&& call) {
         try {
             call();
@@ -73,16 +80,11 @@ TEST_P(ServerFaults, FailCleanlyWithinTheTimeout) {
         f.ftp.SetRemoteFile("1.jpg");
         raises([&] { f.ftp.SetTransferAction(CFtpClient::kFetch); });
         break;
-    case Operation::GetFile: {
-        const int16_t status = f.ftp.GetFile("local.jpg", "1.jpg");
-        EXPECT_NE(status, 0);
-        if (c.timesOut) {
-            EXPECT_EQ(status, 28) << "libcurl's timeout status";
-        }
+    case Operation::GetFile:
+        fails(f.ftp.GetFile("local.jpg", "1.jpg"));
         break;
-    }
     case Operation::DeleteFile:
-        EXPECT_NE(f.ftp.DeleteFile("1.jpg"), 0);
+        fails(f.ftp.DeleteFile("1.jpg"));
         break;
     }
 

@@ -69,7 +69,7 @@ TEST_F(LiveWaitTest, InputWaitsForTheCallButACloseRequestCancelsIt) {
     Receiver window;
     std::vector<int> seenDuringTheCall;
     std::atomic<bool> cancelled{false};
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &window, [&] {
         QCoreApplication::postEvent(&window, new Key(1));
         QCoreApplication::postEvent(&window, new Key(2));
         QCoreApplication::postEvent(&window, new Key(kClose));
@@ -102,7 +102,8 @@ TEST_F(LiveWaitTest, TimersRunWhileTheCallWaits) {
     // The work ends once a timer of the waiting thread has fired (or, should
     // the thread not be live, after a long while).
     std::atomic<bool> fired{false};
-    QTimer::singleShot(0, [&] { fired = true; });
+    QObject thisTest; // the timer goes with the test, fired or not
+    QTimer::singleShot(0, &thisTest, [&] { fired = true; });
     wait.Run([&](const LiveWait::Post&) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!fired && std::chrono::steady_clock::now() < giveUp)

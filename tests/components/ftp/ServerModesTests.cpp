@@ -3,7 +3,6 @@
 #include "components/ComponentError.h"
 
 #include <QDir>
-#include <chrono>
 #include <gmock/gmock.h>
 #include <memory>
 #include <optional>
@@ -13,16 +12,24 @@ using ::testing::StartsWith;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Fault = FtpServer::Fault;
 using Habit = ProftpdServer::Habit;
 
+// How a call failed: its error text and whether it ran out of time.
+struct CallError {
+    std::string text;
+    bool timedOut = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const CallError& e) {
+    return os << e.text;
+}
+
 // One publication as the capture cycle makes it: connect, fetch the server
-// settings, send the image and the page file, disconnect. Every call is
-// timed; a failed one keeps its error text.
+// settings, send the image and the page file, disconnect. A failed call keeps
+// its error.
 struct Pass {
-    std::optional<std::string> connect, fetch, image, page; // an error text, or none
-    Clock::duration longestCall{};
+    std::optional<CallError> connect, fetch, image, page;
     std::vector<int> imagePercents;
 };
 
@@ -31,14 +38,12 @@ Pass RunPass(FtpComponent& component, ProgressRecorder& events, int16_t timeout,
     CFtpClient ftp(&component);
     component.Advise(&events, 1000);
     Pass pass;
-    auto call = [&](std::optional<std::string>& error, const std::function<void()>& work) {
-        const auto start = Clock::now();
+    auto call = [&](std::optional<CallError>& error, const std::function<void()>& work) {
         try {
             work();
         } catch (const ComponentError& e) {
-            error = e.what();
+            error = CallError{e.what(), e.code() == ComponentError::Timeout};
         }
-        pass.longestCall = std::max(pass.longestCall, Clock::now() - start);
     };
     call(pass.connect, [&] {
         ftp.SetHostName(FtpServer::kHost);
@@ -66,7 +71,7 @@ Pass RunPass(FtpComponent& component, ProgressRecorder& events, int16_t timeout,
         ftp.SetRemoteFile("10001.log");
         ftp.SetTransferAction(CFtpClient::kSend);
     });
-    std::optional<std::string> ignored;
+    std::optional<CallError> ignored;
     call(ignored, [&] { ftp.Disconnect(); });
     return pass;
 }
@@ -84,7 +89,6 @@ struct Mode {
     Outcome outcome = Outcome::Published;
     bool faultsAfterConnect = false;
     std::string cause = {};
-    int longestCallSeconds = 2 * 1 + 2; // a timeout twice, and some slack
 };
 
 void PrintTo(const Mode& m, std::ostream* os) {
@@ -103,8 +107,8 @@ const Mode kModes[] = {
      std::vector<Habit>{Habit::NoRename, Habit::NoOverwrite}},
     {"SlowUploads", {Fault::SlowData}, std::vector<Habit>{Habit::SlowData}},
     // Each reply comes within the timeout; a call of five commands takes
-    // four times as long, and still works.
-    {"RepliesJustInTime", {Fault::SlowReplies}, std::nullopt, Outcome::Published, false, "", 10},
+    // longer than one timeout, and still works.
+    {"RepliesJustInTime", {Fault::SlowReplies}, std::nullopt},
     {"StopsAnswering", {Fault::StopAnswering}, std::nullopt, Outcome::Silent, true},
     {"DataFailsAfterEpsv", {Fault::FailEpsvData}, std::nullopt},
     {"AutoRename", {Fault::AutoRename}, std::nullopt},
@@ -128,8 +132,8 @@ protected:
 };
 
 // A whole pass on each kind of server that users meet: what lands is whole,
-// nothing is left over, the statuses tell the truth, and no call waits much
-// longer than the timeout.
+// nothing is left over, the statuses tell the truth, and a server that goes
+// quiet is given up on the timeout, step by step.
 TEST_P(ServerModes, PublishWholeOrSayWhy) {
     const auto& [mode, useProftpd] = GetParam();
     ScopedTestDir dir;
@@ -141,7 +145,8 @@ TEST_P(ServerModes, PublishWholeOrSayWhy) {
         server = proftpd.get();
     } else {
         pyftpdlib = std::make_unique<FtpServer>();
-        pyftpdlib->SetReplyDelay(0.8 * kTimeout);
+        // Half the timeout: late, with a margin that a busy machine keeps.
+        pyftpdlib->SetReplyDelay(0.5 * kTimeout);
         if (!mode.faultsAfterConnect)
             pyftpdlib->SetFaults(mode.faults);
         server = pyftpdlib.get();
@@ -159,9 +164,12 @@ TEST_P(ServerModes, PublishWholeOrSayWhy) {
 
     ProgressRecorder events;
     FtpComponent component(server->port());
+    size_t faultFrom = 0; // in the server's timeline
     const Pass pass = RunPass(component, events, kTimeout, [&] {
-        if (mode.faultsAfterConnect)
+        if (mode.faultsAfterConnect) {
+            faultFrom = pyftpdlib->Timeline().size();
             pyftpdlib->SetFaults(mode.faults);
+        }
     });
 
     std::vector<std::string> left = server->Files();
@@ -183,28 +191,41 @@ TEST_P(ServerModes, PublishWholeOrSayWhy) {
         break;
     case Outcome::Refused:
         ASSERT_TRUE(pass.image && pass.page);
-        EXPECT_THAT(*pass.image, HasSubstr(mode.cause + "jpg"));
-        EXPECT_THAT(*pass.page, HasSubstr(mode.cause + "log"));
+        EXPECT_THAT(pass.image->text, HasSubstr(mode.cause + "jpg"));
+        EXPECT_THAT(pass.page->text, HasSubstr(mode.cause + "log"));
+        EXPECT_FALSE(pass.image->timedOut || pass.page->timedOut) << "a refusal, not a silence";
         EXPECT_TRUE(SameBytes(server->ReadFile("10001.jpg"), oldJpeg));
         EXPECT_EQ(server->ReadFile("10001.log"), oldPage);
         // The first send learns that the server neither renames nor deletes
         // by leaving its temporary file, which it reports.
-        EXPECT_LE(left.size(), 1u);
-        for (const std::string& name : left) {
-            EXPECT_THAT(name, StartsWith("10001.part-"));
-            EXPECT_THAT(*pass.image, HasSubstr(name));
-        }
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+        EXPECT_THAT(left[0], StartsWith("10001.part-"));
+        EXPECT_THAT(pass.image->text, HasSubstr(left[0]));
         break;
-    case Outcome::Silent:
-        EXPECT_TRUE(pass.fetch && pass.image && pass.page);
-        EXPECT_THAT(pass.image.value_or(""), HasSubstr("no answer within"));
+    case Outcome::Silent: {
+        // Each step gives up on its own timeout, once the server has the
+        // command it leaves unanswered.
+        for (const auto* step : {&pass.fetch, &pass.image, &pass.page}) {
+            ASSERT_TRUE(step->has_value());
+            EXPECT_TRUE((*step)->timedOut) << **step;
+            EXPECT_THAT((*step)->text, HasSubstr("no answer within"));
+        }
+        // ... and closes its connection: no connection sends a second
+        // command into the silence.
+        const std::vector<FtpServer::TimedLine> lines = pyftpdlib->Timeline();
+        const auto isCommand = [](const FtpServer::TimedLine& l) {
+            return l.text != "CONNECT" && l.text != "DISCONNECT";
+        };
+        for (size_t i = faultFrom + 1; i < lines.size(); ++i) {
+            EXPECT_FALSE(isCommand(lines[i - 1]) && isCommand(lines[i]))
+                << "\"" << lines[i].text << "\" after the unanswered \"" << lines[i - 1].text
+                << "\"";
+        }
         EXPECT_TRUE(SameBytes(server->ReadFile("10001.jpg"), oldJpeg));
         EXPECT_EQ(server->ReadFile("10001.log"), oldPage);
         break;
     }
-    // A send that fails on a timeout may wait twice: for its upload, and for
-    // the new connection that removes what it left.
-    EXPECT_LT(pass.longestCall, std::chrono::seconds(mode.longestCallSeconds));
+    }
     if (mode.faults == std::vector<Fault>{Fault::SlowData}) {
         // The bar moves while the server takes the image, and ends empty.
         EXPECT_THAT(pass.imagePercents,

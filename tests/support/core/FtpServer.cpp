@@ -138,32 +138,37 @@ std::vector<std::string> FtpServer::Commands() const {
     return ReadLines(m_dir.filePath("control/commands.log").toStdString());
 }
 
+std::vector<FtpServer::TimedLine> FtpServer::Timeline() const {
+    std::vector<TimedLine> lines;
+    QFile f(m_dir.filePath("control/timeline.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space >= 0)
+            lines.push_back({line.left(space).toDouble(), line.mid(space + 1).toStdString()});
+    }
+    return lines;
+}
+
 std::vector<FtpServer::Session> FtpServer::Sessions() const {
     // Sessions do not overlap in the benchmarks this serves; a new CONNECT
     // begins the next one.
     std::vector<Session> sessions;
-    QFile f(m_dir.filePath("control/timeline.log"));
-    if (!f.open(QIODevice::ReadOnly))
-        return sessions;
     double began = 0, last = 0;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const int space = line.indexOf(' ');
-        if (space < 0)
-            continue;
-        const double at = line.left(space).toDouble();
-        const std::string text = line.mid(space + 1).toStdString();
-        if (text == "CONNECT") {
+    for (const TimedLine& line : Timeline()) {
+        if (line.text == "CONNECT") {
             sessions.emplace_back();
-            began = at;
+            began = line.at;
         } else if (sessions.empty()) {
             continue;
-        } else if (text == "DISCONNECT") {
-            sessions.back().seconds = at - began;
+        } else if (line.text == "DISCONNECT") {
+            sessions.back().seconds = line.at - began;
         } else {
-            sessions.back().commands.push_back(text);
-            sessions.back().gaps.push_back(at - last);
+            sessions.back().commands.push_back(line.text);
+            sessions.back().gaps.push_back(line.at - last);
         }
-        last = at;
+        last = line.at;
     }
     return sessions;
 }

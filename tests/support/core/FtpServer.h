@@ -73,6 +73,13 @@ public:
     // "STOR 1234.part-1a2b3c4d.jpg", ...), with "CONNECT" and "DISCONNECT" for
     // each control connection.
     std::vector<std::string> Commands() const override;
+    // Every line of Commands() with the time it came, in seconds of a
+    // monotonic clock.
+    struct TimedLine {
+        double at = 0;
+        std::string text;
+    };
+    std::vector<TimedLine> Timeline() const;
     // The control connections so far as the server saw them, in the order
     // they began: their commands, and the time from connect to disconnect.
     struct Session {
