@@ -45,9 +45,10 @@ protected:
         dir.Write("corvalen-controller.HLP", html + "</body></html>");
     }
     static void PressF1(QWidget& target) { QTest::keyClick(&target, Qt::Key_F1); }
-    // Runs `inside` once the next modal dialog is open.
-    static void WhenModal(std::function<void(QDialog&)> inside) {
-        QTimer::singleShot(0, [inside = std::move(inside)] {
+    // Runs `inside` once the next modal dialog is open; not at all once the
+    // test is over.
+    void WhenModal(std::function<void(QDialog&)> inside) {
+        QTimer::singleShot(0, &m_thisTest, [inside = std::move(inside)] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             inside(*dialog);
@@ -56,6 +57,9 @@ protected:
 
     ScopedTestDir dir;
     MainWindowWorld world;
+
+private:
+    QObject m_thisTest;
 };
 
 TEST_F(FinishedWindow, HasTheFixedSizeOfItsTemplate) {
@@ -145,6 +149,9 @@ protected:
 TEST_F(FinishedWindowVideo, VideoConnectKeepsTheChosenDeviceAndFormatAndACaptureRightAfterWaits) {
     auto dlg = Shown();
     ASSERT_NE(video, nullptr);
+    // A busy machine may take longer than the program's wait for the first
+    // picture; here the capture waits as long as it takes.
+    video->capture().SetFreshFrameWait(std::chrono::minutes(1));
     // What the Source and Format dialogs do when the user picks.
     video->capture().ConnectDevice(1);
     int small = 0;

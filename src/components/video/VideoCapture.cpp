@@ -225,7 +225,7 @@ void VideoCapture::SetQuality(int quality) {
 
 void VideoCapture::AwaitFreshFrame() {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + kFreshFrameWait;
+    const auto deadline = Clock::now() + m_freshFrameWait;
     // On the UI thread the window stays live meanwhile: the picture, the
     // timers and painting go on; user input waits.
     const QCoreApplication* app = QCoreApplication::instance();

@@ -89,10 +89,12 @@ public:
 
     // Method 19: saves the latest frame as a JPEG. `maxQuality` (1..100)
     // caps the quality set by the Compression dialog. Without a fresh frame
-    // it waits for one, at most kFreshFrameWait: right after start-up, a
-    // reconnection or a new format, a camera takes a moment to deliver.
+    // it waits for one, at most kFreshFrameWait unless set otherwise: right
+    // after start-up, a reconnection or a new format, a camera takes a
+    // moment to deliver.
     bool SaveJpeg(const std::string& fileName, int maxQuality);
     static constexpr std::chrono::milliseconds kFreshFrameWait{2000};
+    void SetFreshFrameWait(std::chrono::milliseconds wait) { m_freshFrameWait = wait; }
 
     // What the dialogs show and change.
     std::vector<VideoSource> Sources() const { return m_devices->List(); }
@@ -133,6 +135,7 @@ private:
     int m_deviceIndex = 0;
     int m_mode = -1;
     int m_quality = kDefaultQuality;
+    std::chrono::milliseconds m_freshFrameWait = kFreshFrameWait;
     bool m_wantConnected = false; // the user's last word: connect, or disconnect
     bool m_wantStreaming = false;
     bool m_preview = false;

@@ -11,7 +11,8 @@
 namespace videotest {
 
 // Cameras that a test plugs in and pulls out. The news reach the watcher
-// from a thread of their own, as the device monitor's do.
+// from a thread of their own, as the device monitor's do, before Plug or
+// Unplug returns.
 class FakeVideoDevices : public IVideoDeviceProvider {
 public:
     // A camera showing the test picture through `element`.

@@ -131,8 +131,10 @@ TEST_F(VideoCaptureTest, TheFormatChoiceSetsTheFrameSize) {
 }
 
 TEST_F(VideoCaptureTest, ACaptureBeforeTheFirstFrameRaisesAndWritesNoFile) {
-    // The source negotiates and plays but drops every picture.
+    // The source negotiates and plays but drops every picture; the capture
+    // waits its while for one, here a short one, then gives up.
     sources = {SourceWith("silent", "videotestsrc is-live=true ! identity drop-probability=1.0")};
+    capture.SetFreshFrameWait(std::chrono::milliseconds(200));
     capture.SetConnected(true);
     EXPECT_THROW(capture.SaveJpeg("Corvalen.jpg", 100), ComponentError) << "not streaming yet";
     capture.SetStreaming(true);
@@ -192,17 +194,15 @@ TEST_F(VideoCaptureTest, TheCallersQualityCapsTheCompressionSetting) {
 }
 
 TEST_F(VideoCaptureTest, AfterAFreshFrameMarkOnlyANewerPictureIsSaved) {
-    // Two pictures a second, so the held one is nearly always still the
+    // At two pictures a second, the saved one is nearly always still the
     // latest when the capture right after the mark asks for a newer one.
-    sources = {SourceWith("slow", "videotestsrc is-live=true ! identity sleep-time=500000")};
+    sources = {SlowMovingSource()};
     ConnectAndStream();
-    const FramePtr held = capture.LatestFrame();
     ASSERT_TRUE(capture.SaveJpeg("first.jpg", 100));
     capture.SetFreshFrame(true);
     try {
         capture.SaveJpeg("again.jpg", 100);
-        // Only a picture newer than the marked one may be saved.
-        EXPECT_GT(capture.LatestFrame()->sequence, held->sequence)
+        EXPECT_NE(dir.Read("again.jpg"), dir.Read("first.jpg"))
             << "the used picture was saved again";
     } catch (const ComponentError& e) {
         EXPECT_THAT(e.what(), HasSubstr("no new picture"));
@@ -210,7 +210,7 @@ TEST_F(VideoCaptureTest, AfterAFreshFrameMarkOnlyANewerPictureIsSaved) {
     }
     // The next picture is fresh.
     ASSERT_TRUE(WaitForFreshCapture("second.jpg"));
-    EXPECT_GT(capture.LatestFrame()->sequence, held->sequence);
+    EXPECT_NE(dir.Read("second.jpg"), dir.Read("first.jpg"));
     EXPECT_EQ(DecodeJpegFile(dir.File("second.jpg")).width, 640);
 }
 

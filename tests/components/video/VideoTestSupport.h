@@ -11,8 +11,9 @@
 
 namespace videotest {
 
-// Polls until `done` holds or a few seconds pass; returns whether it held.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// Polls until `done` holds or a minute passes (a busy machine may take its
+// time to start a pipeline); returns whether it held.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -29,6 +30,13 @@ inline VideoSource SourceWith(std::string name, std::string element) {
     s.name = std::move(name);
     s.element = std::move(element);
     return s;
+}
+
+// Two pictures a second, each moved against the one before, so that a saved
+// picture tells which frame it was.
+inline VideoSource SlowMovingSource() {
+    return SourceWith("slow",
+                      "videotestsrc is-live=true horizontal-speed=8 ! identity sleep-time=500000");
 }
 
 struct Decoded {

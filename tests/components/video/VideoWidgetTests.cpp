@@ -251,12 +251,24 @@ TEST(VideoWidgetCameraReturn, AnUnpluggedCameraShowsNoSignalAndComesBackWithoutA
 }
 
 TEST_F(VideoWidgetTest, TheWrapperCapturesThroughTheComponent) {
+    sources = {SlowMovingSource()};
     Start();
     EXPECT_TRUE(video.SaveJpeg("Corvalen.jpg", 100));
-    video.SetFreshFrame(true);
     const Decoded d = DecodeJpegFile(dir.File("Corvalen.jpg"));
     EXPECT_EQ(d.width, 640);
     EXPECT_EQ(d.height, 480);
+
+    // The picture marked as used is not saved again: the next capture takes
+    // a newer one, waiting for it as long as a busy machine needs.
+    video.SetFreshFrame(true);
+    ASSERT_TRUE(WaitWithEvents([&] {
+        try {
+            return video.SaveJpeg("next.jpg", 100);
+        } catch (const ComponentError&) {
+            return false;
+        }
+    }));
+    EXPECT_NE(dir.Read("next.jpg"), dir.Read("Corvalen.jpg")) << "the used picture was saved again";
 }
 
 TEST_F(VideoWidgetTest, CallsThatDoNotFitTheComponentRaise) {
