@@ -19,8 +19,8 @@
 #include "settings/SettingsLayouts.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -86,31 +86,6 @@ TEST_F(EndToEnd, StartPublishesTheImageAndThePageFile) {
     EXPECT_EQ(server.ConnectionsOpen(), 0);
 }
 
-TEST_F(EndToEnd, WithTheServerDownThePassReportsAndTheCountdownGoesOn) {
-    FtpServer down({FtpServer::Fault::RefuseConnections});
-    WriteSettings("garden42");
-    OpenWindow(down.port());
-
-    ClickStart();
-
-    EXPECT_THAT(statuses, Contains("Unable to connect..."));
-    EXPECT_THAT(statuses, Contains("Unable to send jpeg..."));
-    EXPECT_THAT(statuses, Contains("Unable to send log..."));
-    EXPECT_EQ(statuses.back(), "1");
-    EXPECT_THAT(boxes.shown, ::testing::IsEmpty());
-    EXPECT_TRUE(dlg->Timer1().IsRunning());
-    EXPECT_THAT(Tooltip(), HasSubstr("could not connect"));
-
-    // The countdown ticks on: the next tick shows the seconds left.
-    statuses.clear();
-    QElapsedTimer clock;
-    clock.start();
-    while (statuses.empty() && clock.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 100);
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_THAT(statuses.back(), StartsWith("Seconds until next capture..."));
-}
-
 // A pool with every name the draw can give, each holding its own account,
 // so that the first claim succeeds whatever is drawn.
 void FillPool(FtpServer& server) {
@@ -160,7 +135,7 @@ TEST_P(FirstStart, ClaimsAnIdentityOpensTheSignUpPageAndPublishesUnderIt) {
     // The browser got the sign-up page with the login encoded.
     const std::string signUp = ServiceWebAddress() + "newuser.asp?ZoneName=guest%20" +
                                std::to_string(n) + "%26co&Password=" + CORVALEN_TEMP_PASSWORD;
-    EXPECT_THAT(browser.Runs(1), ElementsAre(std::vector<std::string>{signUp}));
+    EXPECT_THAT(browser.Runs(), ElementsAre(std::vector<std::string>{signUp}));
     EXPECT_EQ(dlg->LinkLabel()->toolTip().toStdString(), signUp);
     EXPECT_EQ(dlg->LinkLabel()->text().toStdString(), ServiceWebAddress());
 
@@ -213,37 +188,87 @@ TEST_F(EndToEnd, AClickOnTheWebAddressOpensItInTheBrowser) {
 
     QTest::mouseClick(dlg->LinkLabel(), Qt::LeftButton, {}, dlg->LinkLabel()->rect().center());
 
-    EXPECT_THAT(browser.Runs(1), ElementsAre(std::vector<std::string>{ServiceWebAddress()}));
+    EXPECT_THAT(browser.Runs(), ElementsAre(std::vector<std::string>{ServiceWebAddress()}));
     EXPECT_TRUE(dlg->LinkLabel()->Visited());
     EXPECT_THAT(boxes.shown, ::testing::IsEmpty());
 }
 
-// On a slow line the upload takes a while; Escape during it closes the window
-// at once, the pass gives up its transfers, and the page keeps its old image.
-TEST_F(EndToEnd, EscapeDuringASlowUploadClosesAtOnce) {
-    FtpServer server({FtpServer::Fault::SlowData});
-    const std::string oldJpeg(30000, 'o');
-    server.WriteFile("garden42.jpg", oldJpeg, 3600);
+// On a slow line the bar follows the picture to the server: it moves while
+// the picture is on its way, and reaches the end when the send is done.
+TEST_F(EndToEnd, TheProgressBarFollowsASlowUpload) {
+    FtpServer server;
+    server.SetDataRate(10000); // the picture takes seconds
+    server.SetFaults({FtpServer::Fault::SlowData});
+    server.WriteFile("Corv2.ini", "Refresh Rate = 7\r\n");
     WriteSettings("garden42");
     OpenWindow(server.port());
-    QElapsedTimer sinceEscape;
-    QObject thisTest; // nothing below outlives the test
-    QObject::connect(dlg.get(), &CControllerDlg::StatusShown, &thisTest, [&](const QString& text) {
-        if (text == "Sending To Web..." && !sinceEscape.isValid())
-            QTimer::singleShot(300, &thisTest, [&] {
-                sinceEscape.start();
-                QTest::keyClick(dlg.get(), Qt::Key_Escape);
-            });
+    // The bar's values while the image is sent (after the first "Sending To
+    // Web...", before the second), each with whether the picture was under
+    // its name on the server by then.
+    struct Seen {
+        int value;
+        bool arrived;
+    };
+    std::vector<Seen> bar;
+    QObject thisTest;
+    QObject::connect(dlg->ProgressBar(), &QProgressBar::valueChanged, &thisTest, [&](int value) {
+        if (std::count(statuses.begin(), statuses.end(), "Sending To Web...") == 1)
+            bar.push_back({value, server.HasFile("garden42.jpg")});
     });
 
     ClickStart();
 
-    ASSERT_TRUE(sinceEscape.isValid()) << "the upload ended before Escape";
-    EXPECT_LT(sinceEscape.elapsed(), 2000);
+    EXPECT_EQ(server.ReadFile("garden42.jpg"), dir.Read("Corvalen.jpg"));
+    // While the picture was on its way, the bar moved forward...
+    std::vector<int> onTheWay;
+    for (const Seen& s : bar)
+        if (s.value > 0 && s.value < 100 && !s.arrived)
+            onTheWay.push_back(s.value);
+    EXPECT_GE(onTheWay.size(), 2u) << "the bar stood still during the send";
+    EXPECT_TRUE(std::is_sorted(onTheWay.begin(), onTheWay.end()));
+    // ... then reached the end, and was emptied.
+    ASSERT_GE(bar.size(), 2u);
+    EXPECT_EQ(bar[bar.size() - 2].value, 100);
+    EXPECT_EQ(bar.back().value, 0);
+}
+
+// On a slow line the upload takes a while; Escape during it closes the window
+// before the picture could arrive, and the page keeps a whole picture.
+TEST_F(EndToEnd, EscapeDuringASlowUploadClosesAtOnce) {
+    FtpServer server;
+    server.SetDataRate(2000); // the picture would take half a minute and more
+    server.SetFaults({FtpServer::Fault::SlowData});
+    const std::string oldJpeg(30000, 'o');
+    server.WriteFile("garden42.jpg", oldJpeg, 3600);
+    WriteSettings("garden42");
+    OpenWindow(server.port());
+    bool escaped = false;
+    QObject thisTest; // nothing below outlives the test
+    // Escape once the picture is on its way: the bar has moved, not finished.
+    QObject::connect(dlg->ProgressBar(), &QProgressBar::valueChanged, &thisTest, [&](int value) {
+        if (value > 0 && value < 100 && !escaped) {
+            escaped = true;
+            QTimer::singleShot(0, &thisTest, [&] { QTest::keyClick(dlg.get(), Qt::Key_Escape); });
+        }
+    });
+
+    ClickStart();
+
+    ASSERT_TRUE(escaped) << "the upload ended before Escape";
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_THAT(statuses, Contains("Unable to send jpeg..."));
-    EXPECT_TRUE(server.ReadFile("garden42.jpg") == oldJpeg) << "the old image is kept whole";
+    // The program has ended the pass before the server could have the whole
+    // picture: what it has of it stays under a name of its own.
+    const std::string picture = dir.Read("Corvalen.jpg");
+    std::vector<std::string> parts;
+    for (const std::string& name : server.Files())
+        if (name != "garden42.jpg")
+            parts.push_back(name);
+    ASSERT_EQ(parts.size(), 1u) << ::testing::PrintToString(parts);
+    EXPECT_LT(server.ReadFile(parts[0]).size(), picture.size());
+    const std::string shown = server.ReadFile("garden42.jpg");
+    EXPECT_TRUE(shown == oldJpeg || shown == picture) << "the page shows part of a picture";
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 // Start runs a pass with the fault in place; the fault then goes, and the
 // next pass, started by the countdown, must publish as if nothing happened.
 //
-// Every row keeps the same promises: no crash, no wait beyond the timeout
-// (ctest's timeout catches a hang), at most one error box, the countdown
-// running again, the settings file whole, nothing half-written on the
-// server, and a normal publication once the fault is gone.
+// Every row keeps the same promises: no crash, no wait on the server beyond
+// the timeout, at most one error box, a tooltip that names the step that
+// failed, the countdown running again, the settings file whole, nothing
+// half-written on the server, and a normal publication once the fault is
+// gone.
 
 #include "FileSizeLimit.h"
 #include "FtpServer.h"
@@ -25,11 +26,13 @@
 #include <optional>
 
 using ::testing::Contains;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::IsSubsetOf;
-using ::testing::Not;
+using ::testing::Matcher;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -71,8 +74,24 @@ struct FaultRow {
     std::function<void(FaultMatrix&)> inject; // before Start
     std::function<void(FaultMatrix&)> clear;  // before the next pass
     std::vector<std::string> statuses;        // each shows during the faulty pass
+    const char* last;                         // the status line after it
     const char* box;                          // the one error box, or null for none
+    std::vector<std::string> failed;          // what the tooltip names, in order
 };
+
+// What the tooltip says went wrong in the last pass, one entry a problem:
+// "Last pass <date> <time>: could not connect; could not send ... (cause)."
+std::vector<std::string> FailuresIn(const std::string& tooltip) {
+    std::vector<std::string> failures;
+    const size_t start = tooltip.find(": ");
+    if (start == std::string::npos)
+        return failures;
+    std::string rest = tooltip.substr(start + 2);
+    for (size_t end; (end = rest.find("; ")) != std::string::npos; rest.erase(0, end + 2))
+        failures.push_back(rest.substr(0, end));
+    failures.push_back(rest);
+    return failures;
+}
 
 void PrintTo(const FaultRow& row, std::ostream* os) {
     *os << row.name;
@@ -141,6 +160,20 @@ protected:
                 << "left behind in the program's folder";
     }
 
+    // A wait on a server that has gone quiet ends on the timeout: from the
+    // first thing the server hears of the pass to the last, it is never
+    // left in silence for much longer.
+    void ExpectNoWaitBeyondTheTimeout(size_t linesBefore) {
+        constexpr double kSlack = 4; // for a busy machine to notice, and close
+        server.ConnectionsOpen();    // the server logs a close a moment after it
+        const std::vector<FtpServer::TimedLine> lines = server.Timeline();
+        for (size_t i = linesBefore + 1; i < lines.size(); ++i) {
+            EXPECT_LE(lines[i].at - lines[i - 1].at, WatchedFtp::kTimeoutSeconds + kSlack)
+                << "silence after \"" << lines[i - 1].text << "\", until \"" << lines[i].text
+                << "\"";
+        }
+    }
+
     // Only whole files under their final names: each published file is
     // exactly what the program has locally.
     void ExpectServerWhole() {
@@ -169,11 +202,14 @@ TEST_P(FaultMatrix, KeepsItsPromisesAndTheNextPassPublishes) {
         row.inject(*this);
 
     // The faulty pass, from Start.
+    const size_t linesBefore = server.Timeline().size();
     ClickStart();
     ASSERT_EQ(commands->Cycle().PassesBegun(), 1);
     EXPECT_FALSE(commands->Cycle().IsRunning());
     for (const std::string& status : row.statuses)
         EXPECT_THAT(statuses, Contains(status));
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), row.last) << ::testing::PrintToString(statuses);
     if (row.box) {
         ASSERT_THAT(boxes.shown, SizeIs(1));
         EXPECT_EQ(boxes.shown[0].text, row.box);
@@ -182,9 +218,13 @@ TEST_P(FaultMatrix, KeepsItsPromisesAndTheNextPassPublishes) {
         EXPECT_THAT(boxes.shown, IsEmpty());
     }
     EXPECT_TRUE(dlg->Timer1().IsRunning()) << "the countdown stopped";
-    EXPECT_THAT(Tooltip(), Not(HasSubstr("all transfers succeeded")));
+    std::vector<Matcher<std::string>> named;
+    for (const std::string& step : row.failed)
+        named.push_back(StartsWith(step));
+    EXPECT_THAT(FailuresIn(Tooltip()), ElementsAreArray(named)) << Tooltip();
     ExpectSettingsWhole(settingsBefore);
     ExpectServerWhole();
+    ExpectNoWaitBeyondTheTimeout(linesBefore);
 
     // The fault goes; the countdown's next tick runs the next pass.
     fileSizeLimit.reset();
@@ -197,6 +237,10 @@ TEST_P(FaultMatrix, KeepsItsPromisesAndTheNextPassPublishes) {
         return commands->Cycle().PassesBegun() == 2 && !commands->Cycle().IsRunning();
     })) << "no pass came from the countdown";
 
+    // The countdown ticked on: the tick that ran the pass counted down first.
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], "Timer");
+    EXPECT_EQ(statuses[1], "Seconds until next capture...-1");
     const std::vector<std::string> clean{"Capturing...",
                                          "Capturing...",
                                          "Done...",
@@ -232,21 +276,29 @@ const FaultRow kRows[] = {
             },
         .clear = [](FaultMatrix& m) { m.Ftp().SetPort(m.server.port()); },
         .statuses = {"Unable to connect...", "Unable to send jpeg...", "Unable to send log..."},
+        .last = "1",
         .box = nullptr,
+        .failed = {"could not connect", "could not fetch the server settings",
+                   "could not send the image", "could not send the page file"},
     },
     {
         .name = "BannerStalls",
         .inject = [](FaultMatrix& m) { m.server.SetFaults({FtpServer::Fault::StallBanner}); },
         .clear = [](FaultMatrix& m) { m.server.SetFaults({}); },
         .statuses = {"Unable to connect...", "Unable to send jpeg...", "Unable to send log..."},
+        .last = "1",
         .box = nullptr,
+        .failed = {"could not connect", "could not fetch the server settings",
+                   "could not send the image", "could not send the page file"},
     },
     {
         .name = "StorRefused",
         .inject = [](FaultMatrix& m) { m.server.SetFaults({FtpServer::Fault::RefuseStor}); },
         .clear = [](FaultMatrix& m) { m.server.SetFaults({}); },
         .statuses = {"Unable to send jpeg...", "Unable to send log..."},
+        .last = "1",
         .box = nullptr,
+        .failed = {"could not send the image", "could not send the page file"},
     },
     {
         .name = "ConnectionDropsDuringTheImageUpload",
@@ -258,14 +310,19 @@ const FaultRow kRows[] = {
             },
         .clear = nullptr,
         .statuses = {"Unable to send jpeg..."},
+        .last = "1",
         .box = nullptr,
+        .failed = {"could not send the image"},
     },
     {
         .name = "DataChannelStalls",
         .inject = [](FaultMatrix& m) { m.server.SetFaults({FtpServer::Fault::StallData}); },
         .clear = [](FaultMatrix& m) { m.server.SetFaults({}); },
         .statuses = {"Error getting ini ...", "Unable to send jpeg...", "Unable to send log..."},
+        .last = "1",
         .box = nullptr,
+        .failed = {"could not fetch the server settings", "could not send the image",
+                   "could not send the page file"},
     },
     {
         .name = "ServerParameterFileMissing",
@@ -275,7 +332,9 @@ const FaultRow kRows[] = {
             },
         .clear = [](FaultMatrix& m) { m.server.WriteFile("Corv2.ini", kServerParams); },
         .statuses = {"Error getting ini ..."},
+        .last = "1",
         .box = nullptr,
+        .failed = {"could not fetch the server settings"},
     },
     {
         // A full disk: every write of the process past a few bytes fails,
@@ -286,8 +345,10 @@ const FaultRow kRows[] = {
                 m.BeforeTransferOf(kImage, [&m] { m.fileSizeLimit.emplace(64); });
             },
         .clear = nullptr,
-        .statuses = {},
+        .statuses = {"Sending To Web..."},
+        .last = "Sending To Web...",
         .box = "The disk is full while writing tamblix.ini.",
+        .failed = {"stopped by an error: The disk is full while writing tamblix.ini."},
     },
     {
         // The camera goes away while the window waits for Start; the user
@@ -306,7 +367,9 @@ const FaultRow kRows[] = {
                 ASSERT_TRUE(m.PictureArrived());
             },
         .statuses = {"Capturing..."},
+        .last = "Capturing...",
         .box = "the video signal is lost: the video device stopped sending pictures",
+        .failed = {"stopped by an error: the video signal is lost"},
     },
 };
 

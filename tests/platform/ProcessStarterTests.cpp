@@ -6,6 +6,7 @@
 #include "platform/ProcessStarter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -38,7 +39,7 @@ TEST(ProcessStarter, ArgumentsArriveExactlyAsGivenWithNoShellBetween) {
 
     EXPECT_EQ(starter.Start(argv, 10000).state, State::Exited);
 
-    EXPECT_THAT(browser.Runs(1), ElementsAre(args));
+    EXPECT_THAT(browser.Runs(), ElementsAre(args));
     EXPECT_FALSE(dir.Exists("pwned"));
     EXPECT_FALSE(dir.Exists("pwned2"));
 }
@@ -84,9 +85,15 @@ TEST(ProcessStarter, AProgramNotInThePathIsMissing) {
     EXPECT_EQ(o.error, ENOENT);
 }
 
-// The zombies among this process's children, from /proc.
-int Zombies() {
-    int count = 0;
+// This process's children, from /proc: those that run, and those that have
+// ended but wait to be collected (zombies).
+struct Children {
+    int running = 0;
+    int zombies = 0;
+};
+
+Children OwnChildren() {
+    Children children;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool isPid = false;
         entry.toInt(&isPid);
@@ -100,34 +107,55 @@ int Zombies() {
             continue;
         char state = 0;
         int ppid = 0;
-        if (sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && state == 'Z' &&
-            ppid == getpid())
-            ++count;
+        if (sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || ppid != getpid())
+            continue;
+        ++(state == 'Z' ? children.zombies : children.running);
     }
-    return count;
+    return children;
 }
 
+// Waits up to a minute for every child to have ended and been collected.
+::testing::AssertionResult AllChildrenCollected() {
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+        const Children c = OwnChildren();
+        if (c.running == 0 && c.zombies == 0)
+            return ::testing::AssertionSuccess();
+        if (deadline.hasExpired())
+            return ::testing::AssertionFailure()
+                   << c.running << " still running, " << c.zombies << " never collected";
+        QThread::msleep(20);
+    }
+}
+
+// A program that ends once the test has written "go" in its folder, or after
+// about a minute, should the test never do so.
+const std::vector<std::string> kUntilGo{
+    "sh", "-c", "n=0; until [ -e go ] || [ $n -ge 3000 ]; do sleep 0.02; n=$((n+1)); done"};
+
 TEST(ProcessStarter, AProgramThatOutlivesTheWaitRunsOnAndIsCollectedLater) {
+    ScopedTestDir dir;
     ProcessStarter starter;
-    const StartOutcome o = starter.Start({"sleep", "0.3"}, 20);
+    const StartOutcome o = starter.Start(kUntilGo, 20);
     EXPECT_EQ(o.state, State::Running);
-    QThread::msleep(1000);
-    EXPECT_EQ(Zombies(), 0);
+    dir.Write("go", "");
+    EXPECT_TRUE(AllChildrenCollected());
 }
 
 TEST(ProcessStarter, AnUnawaitedStartLeavesNoZombie) {
     ProcessStarter starter;
     EXPECT_NE(starter.Start({"true"}, 0).state, State::FailedToStart);
-    QThread::msleep(500);
-    EXPECT_EQ(Zombies(), 0);
+    EXPECT_TRUE(AllChildrenCollected());
 }
 
 TEST(ProcessStarter, EventsGoOnWhileItWaits) {
-    bool fired = false;
-    QTimer::singleShot(50, [&] { fired = true; });
+    // The program ends only once a timer of the waiting thread has run.
+    ScopedTestDir dir;
+    QObject thisTest; // the timer goes with the test, fired or not
+    QTimer::singleShot(50, &thisTest, [&] { dir.Write("go", ""); });
     ProcessStarter starter;
-    EXPECT_EQ(starter.Start({"sleep", "0.5"}, 10000).state, State::Exited);
-    EXPECT_TRUE(fired);
+    EXPECT_EQ(starter.Start(kUntilGo, 90000).state, State::Exited);
+    EXPECT_TRUE(AllChildrenCollected());
 }
 
 } // namespace

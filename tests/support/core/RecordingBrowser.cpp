@@ -6,6 +6,7 @@
 #include <QThread>
 #include <cstdlib>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -103,27 +104,52 @@ void RecordingBrowser::RemoveDefault() {
     QFile::remove(QDir(m_dir.path()).filePath("config/mimeapps.list"));
 }
 
-std::vector<std::vector<std::string>> RecordingBrowser::Runs(size_t atLeast, int waitMs) const {
-    const QDir runs(QDir(m_dir.path()).filePath("runs"));
-    QDeadlineTimer deadline(waitMs);
-    for (;;) {
-        std::vector<std::vector<std::string>> result;
-        const QStringList names = runs.entryList({"*"}, QDir::Files, QDir::Name);
-        for (const QString& name : names) {
-            if (name.endsWith(".part"))
-                continue;
-            QFile f(runs.filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            std::vector<std::string> args;
-            for (const QByteArray& arg : f.readAll().split('\0'))
-                args.push_back(arg.toStdString());
-            if (!args.empty())
-                args.pop_back(); // after the last NUL
-            result.push_back(std::move(args));
-        }
-        if (result.size() >= atLeast || deadline.hasExpired())
-            return result;
-        QThread::msleep(20);
+bool RecordingBrowser::LaunchesRunning() const {
+    // Every program started meanwhile carries this desktop in its
+    // environment; those in this process's own group (the test's FTP server)
+    // are not launches.
+    const QByteArray mark =
+        "XDG_CONFIG_HOME=" + QDir(m_dir.path()).filePath("config").toLocal8Bit();
+    const pid_t ownGroup = ::getpgrp();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid || pid == ::getpid())
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        // After the name: state, parent, process group.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 3 || fields[0] == "Z" || fields[2].toInt() == ownGroup)
+            continue;
+        QFile environ("/proc/" + entry + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            return true;
     }
+    return false;
+}
+
+std::vector<std::vector<std::string>> RecordingBrowser::Runs() const {
+    QDeadlineTimer deadline(60000);
+    while (LaunchesRunning() && !deadline.hasExpired())
+        QThread::msleep(20);
+    std::vector<std::vector<std::string>> result;
+    const QDir runs(QDir(m_dir.path()).filePath("runs"));
+    for (const QString& name : runs.entryList({"*"}, QDir::Files, QDir::Name)) {
+        QFile f(runs.filePath(name));
+        if (name.endsWith(".part") || !f.open(QIODevice::ReadOnly))
+            continue;
+        std::vector<std::string> args;
+        for (const QByteArray& arg : f.readAll().split('\0'))
+            args.push_back(arg.toStdString());
+        if (!args.empty())
+            args.pop_back(); // after the last NUL
+        result.push_back(std::move(args));
+    }
+    return result;
 }

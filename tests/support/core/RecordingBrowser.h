@@ -31,9 +31,14 @@ public:
     // Removes the desktop's default for web pages, so the fallback has none.
     void RemoveDefault();
 
-    // The arguments of each run of the script, oldest first. Waits up to
-    // `waitMs` for at least `atLeast` runs to have been recorded.
-    std::vector<std::vector<std::string>> Runs(size_t atLeast = 0, int waitMs = 5000) const;
+    // The arguments of each run of the script, oldest first, once every
+    // program started on this desktop has ended (xdg-open, the script, or
+    // whatever the launch ran), so that a launch still under way is not
+    // missed, nor a second one behind the first. Waits up to a minute.
+    std::vector<std::vector<std::string>> Runs() const;
+    // Whether a program started on this desktop, in a process group of its
+    // own as the program starts them, is still running.
+    bool LaunchesRunning() const;
 
 private:
     void Set(const char* name, const std::optional<std::string>& value);
