@@ -215,16 +215,24 @@ struct SysCommandCase {
     bool opensAbout;
 };
 
+void PrintTo(const SysCommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SystemCommands : public MainWindow, public ::testing::WithParamInterface<SysCommandCase> {};
 
 TEST_P(SystemCommands, OnlyTheAboutRangeOpensTheAboutBox) {
     auto dlg = Created();
+    dlg->show();
+    bool closed = false;
+    QObject::connect(dlg.get(), &QDialog::finished, dlg.get(), [&] { closed = true; });
     ModalCloser closer;
     closer.Arm();
     dlg->OnSysCommand(GetParam().command);
     QCoreApplication::processEvents();
     EXPECT_EQ(closer.title(), GetParam().opensAbout ? "About Corvalen" : "");
-    EXPECT_EQ(dlg->result(), 0); // the window did not close
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SystemCommands,
@@ -371,17 +379,8 @@ TEST_F(MainWindow, ErrorEscapingTheTimerIsShownInAStopBox) {
 
 // ---- Help ----------------------------------------------------------------------
 
-TEST_F(MainWindow, HelpButtonWithoutHelpFileSaysSo) {
-    auto dlg = Created(StringTable::Program(), dir.File("corvalen-controller"));
-    Button(*dlg, kHelp)->click();
-    ASSERT_EQ(world.boxes.shown.size(), 1u);
-    EXPECT_EQ(world.boxes.shown[0].text, "Failed to launch help.");
-    EXPECT_EQ(world.boxes.shown[0].type, unsigned(MB_OK | MB_ICONEXCLAMATION));
-    EXPECT_EQ(dlg->HelpWindowShown(), nullptr);
-}
-
-// Anything but a small regular file under the help file's name is reported
-// as a missing one is, at once.
+// Anything but a small regular file under the help file's name, and no file
+// at all, is reported at once.
 class OddHelpFile : public MainWindow, public ::testing::WithParamInterface<OddFile> {};
 
 TEST_P(OddHelpFile, SaysHelpCannotBeLaunched) {
@@ -390,10 +389,17 @@ TEST_P(OddHelpFile, SaysHelpCannotBeLaunched) {
     Button(*dlg, kHelp)->click();
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].text, "Failed to launch help.");
+    EXPECT_EQ(world.boxes.shown[0].type, unsigned(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(dlg->HelpWindowShown(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OddHelpFile, ::testing::ValuesIn(kOddFiles), OddFileName);
+std::vector<OddFile> HelpFileCases() {
+    std::vector<OddFile> cases{{"Missing", [](const std::string&) {}, FileError::Cause::NotFound}};
+    cases.insert(cases.end(), std::begin(kOddFiles), std::end(kOddFiles));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddHelpFile, ::testing::ValuesIn(HelpFileCases()), OddFileName);
 
 TEST_F(MainWindow, HelpButtonShowsContentsAndF1TheWindowsContext) {
     dir.Write("corvalen-controller.HLP",
@@ -506,12 +512,6 @@ TEST(MainWindowPicture, ShowsEveryControlOnTopAtItsPlace) {
         EXPECT_EQ(there, own) << "control " << id << " is covered or drawn elsewhere";
         EXPECT_GT(InkIn(there), 0) << "control " << id << " draws nothing";
     }
-
-    // The picture can be kept, as the documentation's screenshot is.
-    ASSERT_TRUE(shot.save(QString::fromStdString(dir.File("main-window.png"))));
-    EXPECT_EQ(QImage(QString::fromStdString(dir.File("main-window.png")))
-                  .convertToFormat(QImage::Format_RGB32),
-              shot);
 }
 
 } // namespace

@@ -166,7 +166,8 @@ TEST(SkinChooser, ListsTheSkinFolderAndOpensInNoFolderOfItsOwn) {
     QtFileChooser chooser(nullptr, {dir.File("skins")});
     QStringList places;
     QString folder;
-    QTimer::singleShot(0, [&] {
+    QObject thisTest; // the check goes with the test, should no chooser open
+    QTimer::singleShot(0, &thisTest, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         for (const QUrl& url : dialog->sidebarUrls())

@@ -5,6 +5,7 @@
 #include "platform/FileError.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gmock/gmock.h>
@@ -22,6 +23,18 @@ std::vector<std::string> Entries(const ScopedTestDir& dir) {
                         QDir::Name))
         names.push_back(name.toStdString());
     return names;
+}
+
+// Everything in the folder and below it, files and folders alike.
+QStringList AllEntries(const ScopedTestDir& dir) {
+    QStringList all;
+    QDirIterator it(QString::fromStdString(dir.path()),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << it.next();
+    all.sort();
+    return all;
 }
 
 TEST(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
@@ -50,15 +63,40 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndNamesTheFile) {
     EXPECT_THAT(Entries(dir), ElementsAre("tamblix.ini")) << "the new file is left behind";
 }
 
-TEST(AtomicFile, AWriteThatCannotStartRaisesAndLeavesNothing) {
+// Where no file can be made beside the name, the write is refused with the
+// file named, and the folder is as it was: no temporary file, no folder.
+struct CannotStartCase {
+    const char* name;
+    std::string path;
+};
+
+void PrintTo(const CannotStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteThatCannotStart : public ::testing::TestWithParam<CannotStartCase> {};
+
+TEST_P(WriteThatCannotStart, RaisesAndLeavesNothing) {
     ScopedTestDir dir;
+    dir.Write("plain", "a file, not a folder");
+    const QStringList before = AllEntries(dir);
     try {
-        AtomicFile::Write("missing-folder/tamblix.ini", "new", "tamblix.ini");
+        AtomicFile::Write(GetParam().path, "new", "tamblix.ini");
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_EQ(e.fileName(), "tamblix.ini");
     }
+    EXPECT_EQ(AllEntries(dir), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WriteThatCannotStart,
+    ::testing::Values(CannotStartCase{"MissingFolder", "missing-folder/tamblix.ini"},
+                      CannotStartCase{"FolderIsAFile", "plain/tamblix.ini"},
+                      // A name the folder takes, but not with the temporary
+                      // file's longer name.
+                      CannotStartCase{"NoRoomForTheTemporaryName", std::string(250, 'n')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What stands under the name, or at the end of its link, and is not a file
 // stays as it is: the write is refused before anything is created.
