@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -105,31 +106,48 @@ void RecordingBrowser::RemoveDefault() {
 }
 
 bool RecordingBrowser::LaunchesRunning() const {
-    // Every program started meanwhile carries this desktop in its
-    // environment; those in this process's own group (the test's FTP server)
-    // are not launches.
+    // The program starts each launch in a process group of its own, below
+    // this process; what runs on after its starter has gone still carries
+    // this desktop in its environment. (A program that has just been started
+    // may show no environment yet, and one that has lost its parent no
+    // parent of ours: either sign will do.) This process's own group, the
+    // test's FTP server among it, launches nothing.
+    struct Process {
+        int parent = 0;
+        bool launch = false;
+    };
+    std::map<int, Process> processes;
     const QByteArray mark =
         "XDG_CONFIG_HOME=" + QDir(m_dir.path()).filePath("config").toLocal8Bit();
-    const pid_t ownGroup = ::getpgrp();
+    const int self = ::getpid(), ownGroup = ::getpgrp();
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isPid = false;
         const int pid = entry.toInt(&isPid);
-        if (!isPid || pid == ::getpid())
-            continue;
         QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
+        if (!isPid || pid == self || !stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
         const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
         // After the name: state, parent, process group.
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        const QList<QByteArray> fields =
+            close < 0 ? QList<QByteArray>{} : line.mid(close + 2).split(' ');
         if (fields.size() < 3 || fields[0] == "Z" || fields[2].toInt() == ownGroup)
             continue;
         QFile environ("/proc/" + entry + "/environ");
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+        processes[pid] = {fields[1].toInt(), environ.open(QIODevice::ReadOnly) &&
+                                                 environ.readAll().split('\0').contains(mark)};
+    }
+    for (const auto& [pid, process] : processes) {
+        if (process.launch)
             return true;
+        for (int up = process.parent, steps = 0; up > 1 && steps < 64; ++steps) {
+            if (up == self)
+                return true;
+            const auto it = processes.find(up);
+            if (it == processes.end())
+                break;
+            up = it->second.parent;
+        }
     }
     return false;
 }
