@@ -185,10 +185,15 @@ TEST_F(VideoCaptureTest, TheCallersQualityCapsTheCompressionSetting) {
     ConnectAndStream();
     capture.SetQuality(95);
     ASSERT_TRUE(capture.SaveJpeg("capped.jpg", 10));
-    capture.SetFreshFrame(false); // the same picture may be saved again
+    capture.SetFreshFrame(false); // a picture may be saved again
+    ASSERT_TRUE(capture.SaveJpeg("high.jpg", 100));
+    capture.SetFreshFrame(false);
     capture.SetQuality(10);
     ASSERT_TRUE(capture.SaveJpeg("low.jpg", 100));
-    EXPECT_EQ(dir.Read("capped.jpg"), dir.Read("low.jpg"));
+    // A newer frame may have come between the captures, but a file's
+    // quantisation tables tell the quality it was written at.
+    EXPECT_EQ(QuantisationTables(dir.Read("capped.jpg")), QuantisationTables(dir.Read("low.jpg")));
+    EXPECT_NE(QuantisationTables(dir.Read("capped.jpg")), QuantisationTables(dir.Read("high.jpg")));
     EXPECT_THROW(capture.SaveJpeg("x.jpg", 0), ComponentError);
     EXPECT_THROW(capture.SaveJpeg("x.jpg", 101), ComponentError);
 }

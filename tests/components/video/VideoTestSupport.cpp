@@ -32,6 +32,21 @@ Decoded DecodeJpegFile(const std::string& path) {
     return d;
 }
 
+std::string QuantisationTables(const std::string& jpeg) {
+    std::string tables;
+    // The segments after the start-of-image marker, up to the scan.
+    for (size_t at = 2; at + 4 <= jpeg.size();) {
+        const auto byte = [&](size_t i) { return static_cast<unsigned char>(jpeg[i]); };
+        if (byte(at) != 0xFF || byte(at + 1) == 0xDA)
+            break;
+        const size_t length = 2 + (byte(at + 2) << 8 | byte(at + 3));
+        if (byte(at + 1) == 0xDB)
+            tables += jpeg.substr(at, length);
+        at += length;
+    }
+    return tables;
+}
+
 void ExpectColourBars(const Decoded& d) {
     for (int i = 0; i < 7; ++i) {
         const Bar& bar = kBars[i];

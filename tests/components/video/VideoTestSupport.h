@@ -48,6 +48,10 @@ struct Decoded {
 
 Decoded DecodeJpegFile(const std::string& path); // fails the test on error
 
+// The quantisation tables of a JPEG file (its DQT segments, whole), which the
+// quality it was written at decides; empty when there are none.
+std::string QuantisationTables(const std::string& jpeg);
+
 // The colour bars of the test picture (100 % SMPTE bars), left to right. In
 // full range they span 0 to 255; limited range would give 16 to 235.
 struct Bar {
