@@ -18,7 +18,6 @@
 #include <gmock/gmock.h>
 #include <optional>
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
