@@ -33,6 +33,8 @@ command, so a test can change them while a client stays connected:
   refuse-overwrite    STOR or RNTO onto an existing file answers 553
   auto-rename         STOR onto an existing file stores it as "name.1" (the next
                       free number) and answers 226
+  endless-data        RETR of any existing file sends bytes without end (and SIZE
+                      is not offered, so the size is not known)
 
 Every command received is appended to <control>/commands.log, together with
 "CONNECT" and "DISCONNECT" lines for the control connections, and to
@@ -180,6 +182,15 @@ class FaultyDTPHandler(DTPHandler):
     handle_read_event = handle_read  # the base class binds the name early
 
 
+class EndlessProducer:
+    """Data for a RETR that never ends."""
+
+    chunk = b"Refresh Rate = 1\r\n" * 4096
+
+    def more(self):
+        return self.chunk
+
+
 class FaultyPassiveDTP(PassiveDTP):
     def create_socket(self, family, type):
         PassiveDTP.create_socket(self, family, type)
@@ -256,6 +267,18 @@ class FaultyHandler(FTPHandler):
                     n += 1
                 file = "%s.%d" % (file, n)
         return FTPHandler.ftp_STOR(self, file, mode)
+
+    def ftp_SIZE(self, path):
+        if "endless-data" in faults():
+            self.respond("502 SIZE not implemented.")
+            return
+        return FTPHandler.ftp_SIZE(self, path)
+
+    def ftp_RETR(self, file):
+        if "endless-data" in faults() and self.fs.isfile(file):
+            self.push_dtp_data(EndlessProducer(), isproducer=True, cmd="RETR")
+            return file
+        return FTPHandler.ftp_RETR(self, file)
 
     def ftp_DELE(self, path):
         if "refuse-dele" in faults():

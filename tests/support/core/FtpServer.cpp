@@ -46,6 +46,8 @@ const char* FaultName(FtpServer::Fault fault) {
         return "refuse-overwrite";
     case FtpServer::Fault::AutoRename:
         return "auto-rename";
+    case FtpServer::Fault::EndlessData:
+        return "endless-data";
     }
     return "";
 }

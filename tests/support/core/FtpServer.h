@@ -45,6 +45,7 @@ public:
         AllowedNamesOnly,  // uploads and renames only to plain "name.jpg/.log/.ini" (553)
         RefuseOverwrite,   // STOR or RNTO onto an existing file answers 553
         AutoRename,        // STOR onto an existing file lands as "name.1" with a 226
+        EndlessData,       // RETR of an existing file never ends; SIZE is not offered
     };
 
     explicit FtpServer(std::initializer_list<Fault> faults = {}, int lifetimeSeconds = 600);
