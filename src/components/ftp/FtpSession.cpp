@@ -346,6 +346,13 @@ void FtpSession::Drop() {
 }
 
 std::vector<FtpReply> FtpSession::Commands(const std::vector<std::string>& commands) {
+    // Each command goes to the server as one line: a CR, LF or NUL in it
+    // would end the line early and make the rest a command of its own
+    // ("DELE x\r\nDELE Corv2.ini"). Nothing of such a batch is sent.
+    for (const std::string& c : commands)
+        if (c.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            throw FtpError("command refused: it holds a line break or a NUL",
+                           CURLE_BAD_FUNCTION_ARGUMENT, 0, false);
     RequireEndpoint();
     Prepare("");
     curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
