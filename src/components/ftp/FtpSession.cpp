@@ -106,7 +106,8 @@ void FtpSession::Prepare(const std::string& path) {
     curl_easy_reset(m_easy);
     m_errorText[0] = '\0';
     const long timeout = m_endpoint.timeoutSeconds > 0 ? m_endpoint.timeoutSeconds : 60;
-    m_watchdog = ReplyWatchdog(std::chrono::seconds(timeout));
+    m_watchdog = ReplyWatchdog(std::chrono::seconds(timeout),
+                               std::chrono::seconds(timeout * kTotalTimeouts));
     curl_easy_setopt(m_easy, CURLOPT_URL, Url(path).c_str());
     curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
@@ -243,8 +244,10 @@ FtpSession::Outcome FtpSession::Run(const FtpProgress& progress) {
     // A wait that libcurl ran itself ends through the progress function.
     if (outcome.code == CURLE_ABORTED_BY_CALLBACK && !m_abort)
         outcome.code = CURLE_OPERATION_TIMEDOUT;
-    if (outcome.code == CURLE_OPERATION_TIMEDOUT)
+    if (outcome.code == CURLE_OPERATION_TIMEDOUT) {
         outcome.timedOut = true;
+        outcome.overTotal = m_watchdog.OverTotal();
+    }
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &outcome.reply);
 
     // The control socket stays valid while the connection sits in the
@@ -270,6 +273,8 @@ void FtpSession::RaiseIfFailed(const Outcome& outcome, const std::string& what) 
     std::string text = what + ": ";
     if (outcome.code == CURLE_ABORTED_BY_CALLBACK)
         text += "cancelled";
+    else if (outcome.overTotal)
+        text += "not over within " + std::to_string(m_watchdog.total().count() / 1000) + " s";
     else if (outcome.timedOut)
         text += "no answer within " + std::to_string(m_endpoint.timeoutSeconds) + " s";
     else

@@ -22,7 +22,8 @@ struct FtpEndpoint {
 // between operations. Every operation blocks its thread. No wait lasts
 // longer than the endpoint's timeout: the connect, each reply, and each
 // stretch of a transfer in which no byte reaches the other side (see
-// ReplyWatchdog). One thread at a time; Abort from any thread.
+// ReplyWatchdog). No operation lasts longer than kTotalTimeouts timeouts in
+// all. One thread at a time; Abort from any thread.
 //
 // Each operation is driven by our own multi-handle loop, so that the watchdog
 // and Abort are looked at between libcurl's steps. The kept connection lives
@@ -60,6 +61,17 @@ public:
     // The running upload, for any thread.
     const UploadMeter& upload() const { return m_upload; }
 
+    // The total deadline of one operation, in timeouts: ten minutes with the
+    // program's 60 s. A picture of a few MB still goes over a slow upload
+    // link (5 KB/s), a fetch of the 1 MiB the readers take over 2 KB/s, and a
+    // server that trickles cannot keep a pass for longer.
+    static constexpr int kTotalTimeouts = 10;
+    // The most that a fetch brings: the program fetches only files that its
+    // readers then read whole (the server parameter file, identity files),
+    // and they take no more (TextFile::kMaxFileBytes). A larger file, or one
+    // that never ends, fails the fetch, with no more than this on the disk.
+    static const int64_t kMaxFetchBytes;
+
     // Makes the running operation give up at once (it raises, and the
     // connection is dropped). Sticky until the next Connect.
     void Abort();
@@ -69,6 +81,7 @@ private:
         int code = 0;
         long reply = 0;
         bool timedOut = false;
+        bool overTotal = false; // timed out on the total deadline
     };
 
     void Prepare(const std::string& path);
@@ -96,7 +109,7 @@ private:
     std::atomic<bool> m_abort{false};
 
     // State of the running operation, touched only by its thread.
-    ReplyWatchdog m_watchdog{std::chrono::seconds(60)};
+    ReplyWatchdog m_watchdog{std::chrono::seconds(60), std::chrono::seconds(600)};
     const FtpProgress* m_progress = nullptr;
     int64_t m_arrived = 0;
     std::vector<FtpReply> m_replies;

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
 #include "platform/StdioFile.h"
+#include "platform/TextFile.h"
 
 #include <cstdio>
 #include <curl/curl.h>
@@ -14,10 +15,28 @@
 // The operations of FtpSession that move a file: each prepares the handle,
 // runs the transfer loop (FtpSession.cpp) and makes the local side whole.
 
+const int64_t FtpSession::kMaxFetchBytes = static_cast<int64_t>(TextFile::kMaxFileBytes);
+
 namespace {
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(file));
+// Where a fetch writes, and how much it has written.
+struct FetchSink {
+    FILE* file;
+    int64_t written = 0;
+    bool tooLarge = false;
+};
+
+// Refuses the data that would take the file past the bound, before any of
+// it is written: the disk never holds more than the bound.
+size_t WriteToFile(char* data, size_t size, size_t count, void* sink) {
+    auto* s = static_cast<FetchSink*>(sink);
+    const size_t n = size * count;
+    if (s->written + static_cast<int64_t>(n) > FtpSession::kMaxFetchBytes) {
+        s->tooLarge = true;
+        return 0;
+    }
+    s->written += static_cast<int64_t>(n);
+    return std::fwrite(data, 1, n, s->file);
 }
 
 size_t ReadFromFile(char* data, size_t size, size_t count, void* file) {
@@ -45,8 +64,12 @@ void FtpSession::Fetch(const std::string& remote, const std::string& localPath,
         throw FtpError("cannot write " + localPath, CURLE_WRITE_ERROR, 0, false);
     }
     Prepare(remote);
+    FetchSink sink{file.get()};
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, file.get());
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &sink);
+    // A size that the server states up front is refused before the data
+    // flows; the sink holds every other download to the bound.
+    curl_easy_setopt(m_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxFetchBytes));
     Outcome outcome = Run(progress);
     const bool flushed = std::fflush(file.get()) == 0;
     const bool closed = std::fclose(file.release()) == 0;
@@ -63,6 +86,9 @@ void FtpSession::Fetch(const std::string& remote, const std::string& localPath,
     }
     if (outcome.code != CURLE_OK) {
         ::unlink(temp.c_str());
+        if (sink.tooLarge || outcome.code == CURLE_FILESIZE_EXCEEDED)
+            throw FtpError("cannot fetch " + remote + ": it is larger than 1 MiB",
+                           CURLE_FILESIZE_EXCEEDED, 0, false);
         RaiseIfFailed(outcome, "cannot fetch " + remote + " into " + localPath);
     }
 }
