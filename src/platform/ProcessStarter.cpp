@@ -95,6 +95,10 @@ public:
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                             POSIX_SPAWN_SETSIGDEF);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        // Only standard input, output and error: whatever else is open here
+        // (libcurl opens its sockets without close-on-exec, so the FTP
+        // control connection among them) is no business of a browser.
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions);

@@ -25,10 +25,11 @@ public:
     virtual StartOutcome Start(const std::vector<std::string>& argv, int waitMs) = 0;
 };
 
-// The real starter. The program gets its own process group and reads from
-// /dev/null; nothing it does can keep us waiting past the given time, and it
-// leaves no zombie behind. While waiting on the application's thread, events
-// other than user input go on.
+// The real starter. The program gets its own process group, reads from
+// /dev/null and inherits no descriptor but standard input, output and error;
+// nothing it does can keep us waiting past the given time, and it leaves no
+// zombie behind. While waiting on the application's thread, events other
+// than user input go on.
 class ProcessStarter : public IProcessStarter {
 public:
     StartOutcome Start(const std::vector<std::string>& argv, int waitMs) override;

@@ -1,8 +1,10 @@
 // Starting real programs: without a shell, with a bounded wait, leaving no
 // zombie, and with errno for what could not start.
 
+#include "FtpServer.h"
 #include "RecordingBrowser.h"
 #include "TestDir.h"
+#include "components/ftp/FtpSession.h"
 #include "platform/ProcessStarter.h"
 
 #include <QCoreApplication>
@@ -14,9 +16,13 @@
 #include <cerrno>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using State = StartOutcome::State;
 
 namespace {
@@ -146,6 +152,46 @@ TEST(ProcessStarter, AnUnawaitedStartLeavesNoZombie) {
     ProcessStarter starter;
     EXPECT_NE(starter.Start({"true"}, 0).state, State::FailedToStart);
     EXPECT_TRUE(AllChildrenCollected());
+}
+
+// What the program holds open is no business of the browser: a link clicked
+// after a pass that failed half-way would otherwise hand the FTP control
+// connection (libcurl opens its sockets without close-on-exec) to xdg-open
+// and to the browser it starts. The child lists what it was given.
+TEST(ProcessStarter, AStartedProgramGetsOnlyStandardInputOutputAndError) {
+    ScopedTestDir dir;
+    FtpServer server;
+    FtpSession session;
+    session.Connect({FtpServer::kHost, server.port(), true, 10});
+    ASSERT_TRUE(session.IsConnected());
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0); // inheritable
+    ProcessStarter starter;
+
+    const StartOutcome o =
+        starter.Start({"sh", "-c", "exec ls -l /proc/self/fd >" + dir.File("fds")}, 10000);
+
+    ::close(pair[0]);
+    ::close(pair[1]);
+    session.Quit();
+    ASSERT_EQ(o.state, State::Exited);
+    ASSERT_EQ(o.exitCode, 0);
+    // "lrwx------ 1 root root 64 ... 3 -> /proc/1234/fd": ls reads the
+    // folder through a descriptor of its own; that is the only other one.
+    std::istringstream listing(dir.Read("fds"));
+    std::vector<int> given;
+    for (std::string line; std::getline(listing, line);) {
+        const size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;
+        const int fd = std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1));
+        const std::string target = line.substr(arrow + 4);
+        if (fd > 2 && target.starts_with("/proc/") && target.ends_with("/fd"))
+            continue;
+        given.push_back(fd);
+        EXPECT_THAT(target, Not(HasSubstr("socket:"))) << "descriptor " << fd;
+    }
+    EXPECT_THAT(given, ElementsAre(0, 1, 2)) << dir.Read("fds");
 }
 
 TEST(ProcessStarter, EventsGoOnWhileItWaits) {
