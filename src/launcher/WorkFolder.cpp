@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,35 @@ bool NameWithoutReplacing(const std::string& temp, const std::string& target) {
     Fail("Cannot write the first settings file " + target, err);
 }
 
+// The path as one word of a shell command, whatever it holds.
+std::string ShellQuoted(const std::string& path) {
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string UserName() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return pw->pw_name;
+    return std::to_string(::geteuid());
+}
+
+// Another user who can change the folder could replace the settings (and
+// with them the account the pictures go to) or the picture before it is
+// sent: the program does not start in it.
+void CheckPrivate(const std::string& folder, const struct stat& st) {
+    const auto refuse = [&](const std::string& fault, const std::string& mend) {
+        throw LaunchError("The work folder " + folder + " " + fault +
+                          ", so the program does not start in it. To mend it, run: " + mend + " " +
+                          ShellQuoted(folder));
+    };
+    if (st.st_uid != ::geteuid())
+        refuse("belongs to another user", "sudo chown -R " + UserName() + ":");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        refuse("can be changed by other users", "chmod 700");
+}
+
 } // namespace
 
 std::string PathFor(const std::string& xdgDataHome, const std::string& home) {
@@ -81,8 +111,10 @@ void MakePrivate(const std::string& folder) {
     if (folder.empty())
         throw LaunchError("Cannot make the work folder: it has no name");
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        CheckPrivate(folder, st);
         return;
+    }
     // Each folder on the way down, so that missing parents are private too.
     for (size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1)) {

@@ -20,7 +20,9 @@ public:
 std::string PathFor(const std::string& xdgDataHome, const std::string& home);
 
 // Makes the folder and any missing folders above it, each private to the
-// user (0700). A folder that exists already is used as it is.
+// user (0700). A folder that exists already must belong to the user and be
+// writable by nobody else; otherwise LaunchError says so and names the
+// command that mends it ("chmod 700 '...'").
 void MakePrivate(const std::string& folder);
 
 // The settings file a new user starts with: the main layout for the account

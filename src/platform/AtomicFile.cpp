@@ -59,8 +59,9 @@ int CreateBeside(const std::string& path, const std::string& displayName, std::s
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + "." + base + "." + std::to_string(::getpid()) + "." +
                    std::to_string(counter++) + ".tmp";
-        // 0666 so that the process's umask decides, as for any new file.
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The user's alone: the program's files hold the account, the login
+        // and the camera's picture. A replacement takes the old file's mode.
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)

@@ -6,8 +6,9 @@
 // Replaces a file so that nobody ever sees it half-written: the bytes go to a
 // new file beside it (same folder, so the rename stays on one file system),
 // which is then renamed over the old one. The replaced file's permissions are
-// kept. On failure the new file is removed, the old file stays whole, and
-// FileError is raised with the cause, naming the file as `displayName`.
+// kept; a new file is readable and writable by the user alone (0600). On
+// failure the new file is removed, the old file stays whole, and FileError
+// is raised with the cause, naming the file as `displayName`.
 namespace AtomicFile {
 
 enum class Durability {
@@ -24,8 +25,8 @@ std::string ReplacementTarget(const std::string& path);
 
 // Creates a new, empty file beside `path` for a replacement that the caller
 // writes and renames itself (a download, say); returns its descriptor, open
-// for writing, and sets `tempPath`. O_EXCL never reuses somebody else's file,
-// and the process's umask decides the permissions, as for any new file.
+// for writing, and sets `tempPath`. O_EXCL never reuses somebody else's file;
+// the new file is the user's alone (0600, less what the umask takes).
 // Raises FileError naming `displayName`.
 int CreateBeside(const std::string& path, const std::string& displayName, std::string& tempPath);
 

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -65,6 +66,10 @@ TEST_F(EndToEnd, StartPublishesTheImageAndThePageFile) {
                                    static_cast<int>(jpeg.size()), "JPEG"));
     EXPECT_EQ(image.size(), QSize(640, 480));
     EXPECT_EQ(jpeg, dir.Read("Corvalen.jpg"));
+    // The picture is new in the work folder: it is the user's alone.
+    struct stat picture {};
+    ASSERT_EQ(::stat(dir.File("Corvalen.jpg").c_str(), &picture), 0);
+    EXPECT_EQ(picture.st_mode & 0777, 0600u);
 
     // The page file is the main layout of the settings, byte for byte, with
     // the address of this end of the connection.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -188,6 +189,61 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase{"XdgDataHomeUnset", std::nullopt, false},
                     LocationCase{"XdgDataHomeEmpty", "", false},
                     LocationCase{"XdgDataHomeRelativeIsIgnored", "xdg/data", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Launcher, TheFirstSettingsFileIsReadableByTheUserAlone) {
+    LauncherRig rig;
+    const Outcome run = rig.Launch({{"HOME", rig.home()}}, {}, 022);
+    EXPECT_EQ(run.exitCode, kStandInExit) << run.err;
+    EXPECT_EQ(ModeOf(rig.defaultFolder() / "tamblix.ini"), 0600u);
+}
+
+// A work folder that someone else can change is no place for the user's
+// account and pictures: the launcher says so, with the command that mends
+// it, and starts nothing in it.
+struct UnsafeCase {
+    const char* name;
+    mode_t mode;
+    uid_t owner;       // 0: the user running the test
+    std::string fault; // what the message says is wrong
+    std::string mend;  // the command it offers, before the quoted folder
+};
+
+class UnsafeWorkFolder : public testing::TestWithParam<UnsafeCase> {};
+
+TEST_P(UnsafeWorkFolder, IsRefusedWithTheCommandThatMendsIt) {
+    const UnsafeCase& c = GetParam();
+    LauncherRig rig;
+    const fs::path folder = rig.defaultFolder();
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    if (c.owner != 0) {
+        ASSERT_EQ(::chown(folder.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    }
+
+    const Outcome run = rig.Launch({{"HOME", rig.home()}});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(rig.ProgramRan());
+    EXPECT_EQ(run.err, "corvalen-controller: The work folder " + folder.string() + " " + c.fault +
+                           ", so the program does not start in it. To mend it, run: " + c.mend +
+                           " '" + folder.string() + "'\n");
+    EXPECT_EQ(Entries(folder), std::set<std::string>{}) << "nothing is written into it";
+}
+
+std::string UserName() {
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw ? pw->pw_name : std::to_string(::getuid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsafeWorkFolder,
+    testing::Values(
+        UnsafeCase{"WritableByEveryone", 0777, 0, "can be changed by other users", "chmod 700"},
+        UnsafeCase{"WritableByTheGroup", 0770, 0, "can be changed by other users", "chmod 700"},
+        UnsafeCase{"StickyLikeTmp", 01777, 0, "can be changed by other users", "chmod 700"},
+        UnsafeCase{"OwnedByAnotherUser", 0700, 54321, "belongs to another user",
+                   "sudo chown -R " + UserName() + ":"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Launcher, ASecondRunLeavesTheSettingsFileAlone) {

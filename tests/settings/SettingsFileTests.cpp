@@ -179,6 +179,21 @@ TEST_F(SettingsFileTest, ReplacingKeepsThePermissionsOfTheOldFile) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A new file holds the user's login and page: nobody else may read it.
+TEST_F(SettingsFileTest, ANewFileIsReadableByTheUserAlone) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.File("setup"))));
+    const mode_t umaskBefore = ::umask(022);
+    MainSettings(values).SaveSettings();
+    SetupSettings(values, dir.File("setup")).SaveSettings();
+    ::umask(umaskBefore);
+    struct stat main {};
+    struct stat setup {};
+    ASSERT_EQ(stat(dir.File("tamblix.ini").c_str(), &main), 0);
+    ASSERT_EQ(stat(dir.File("setup/tamblix.ini").c_str(), &setup), 0);
+    EXPECT_EQ(main.st_mode & 07777, 0600u);
+    EXPECT_EQ(setup.st_mode & 07777, 0600u);
+}
+
 // ---- Writes that fail leave the old file whole --------------------------------
 
 const std::string kOldFile = "Account ID = old\r\nRefresh Rate = 9\r\n";

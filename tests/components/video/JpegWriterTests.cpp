@@ -118,6 +118,15 @@ TEST_P(JpegFileWriterTest, ReplacesTheFileKeepingItsPermissionsAndAReaderKeepsTh
     EXPECT_THAT(FilesIn(dir), ::testing::ElementsAre("pic.jpg"));
 }
 
+TEST_P(JpegFileWriterTest, ANewPictureIsReadableByTheUserAlone) {
+    const mode_t umaskBefore = ::umask(022);
+    writer.Save(TwoColours(), 80, "pic.jpg");
+    ::umask(umaskBefore);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("pic.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_P(JpegFileWriterTest, ANameDifferingOnlyInCaseReachesTheExistingFile) {
     dir.Write("corvalen.jpg", "old contents");
     writer.Save(TwoColours(), 80, "Corvalen.jpg");
