@@ -21,6 +21,9 @@ std::string Describe(FileError::Cause cause, const std::string& name, int osErro
         return name + " is not a regular file.";
     case FileError::Cause::TooLarge:
         return name + " is too large.";
+    case FileError::Cause::TooLargeToWrite:
+        return name + " is not written: it would be larger than 1 MiB, more than the program "
+                      "reads back.";
     case FileError::Cause::Generic:
         break;
     }

@@ -13,8 +13,9 @@ public:
         Locked,
         DiskFull,
         BadPath,
-        NotAFile, // a named pipe, a device or a folder where a file should be
-        TooLarge, // more than a reader takes
+        NotAFile,        // a named pipe, a device or a folder where a file should be
+        TooLarge,        // more than a reader takes
+        TooLargeToWrite, // a write that would be more than the reader takes back
         Generic
     };
 

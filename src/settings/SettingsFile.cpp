@@ -25,6 +25,10 @@ std::string Read(const std::string& folder, const std::string& name) {
 }
 
 void WriteAtomically(const std::string& folder, std::string_view bytes, const std::string& name) {
+    // The reader takes at most TextFile::kMaxFileBytes; a larger file would
+    // stop every later start until edited by hand. The old file stays.
+    if (bytes.size() > TextFile::kMaxFileBytes)
+        throw FileError(FileError::Cause::TooLargeToWrite, name);
     AtomicFile::Write(ResolveNameCase(PathIn(folder, name)), bytes, name,
                       AtomicFile::Durability::Flush);
 }

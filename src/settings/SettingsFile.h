@@ -19,7 +19,8 @@ std::string Read(const std::string& folder, const std::string& name = kFileName)
 // Replaces the file with `bytes` so that it is never seen half-written: the
 // bytes go to a new file beside it, which is flushed to disk and renamed
 // over the old one. On failure the new file is removed, the old file stays
-// whole, and FileError is raised with the cause.
+// whole, and FileError is raised with the cause. Bytes that the reader would
+// refuse (more than 1 MiB) are not written at all: FileError TooLargeToWrite.
 void WriteAtomically(const std::string& folder, std::string_view bytes,
                      const std::string& name = kFileName);
 

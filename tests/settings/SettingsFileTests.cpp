@@ -2,6 +2,7 @@
 #include "SettingsTestSupport.h"
 #include "TestDir.h"
 #include "platform/FileError.h"
+#include "platform/TextFile.h"
 #include "settings/MainSettings.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLayouts.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -200,23 +202,32 @@ const std::string kOldFile = "Account ID = old\r\nRefresh Rate = 9\r\n";
 
 struct FailingWrite {
     const char* name;
-    void (*save)(VideoDriverNumbers&, const std::string& folder);
+    void (*save)(VideoDriverNumbers&, const std::string& folder, const std::string& pageText);
 };
 
 const FailingWrite kWriters[] = {
     {"MainLayout",
-     [](VideoDriverNumbers& v, const std::string& folder) {
+     [](VideoDriverNumbers& v, const std::string& folder, const std::string& pageText) {
          MainSettings s(v, folder);
-         s.Record().pageText = std::string(4000, 'p');
+         s.Record().pageText = pageText;
          s.SaveSettings();
      }},
     {"SetupLayout",
-     [](VideoDriverNumbers& v, const std::string& folder) {
+     [](VideoDriverNumbers& v, const std::string& folder, const std::string& pageText) {
          SetupSettings s(v, folder);
-         s.Record().pageText = std::string(4000, 'p');
+         s.Record().pageText = pageText;
          s.SaveSettings();
      }},
 };
+
+// What the writer puts on disk with this page text.
+std::string WrittenWith(const FailingWrite& writer, VideoDriverNumbers& v, const ScopedTestDir& dir,
+                        const std::string& pageText) {
+    writer.save(v, dir.path(), pageText);
+    return dir.Read("tamblix.ini");
+}
+
+const std::string kFailingPageText(4000, 'p');
 
 class FailedWrite : public ::testing::TestWithParam<FailingWrite> {
 protected:
@@ -228,7 +239,7 @@ TEST_P(FailedWrite, PartwayThroughByFullDiskLeavesOldFileAndNoTempFile) {
     dir.Write("tamblix.ini", kOldFile);
     try {
         ScopedFileSizeLimit limit(1024);
-        GetParam().save(values, dir.path());
+        GetParam().save(values, dir.path(), kFailingPageText);
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_EQ(e.cause(), FileError::Cause::DiskFull);
@@ -240,14 +251,14 @@ TEST_P(FailedWrite, PartwayThroughByFullDiskLeavesOldFileAndNoTempFile) {
 
 TEST_P(FailedWrite, RenameOverAFolderLeavesItAndNoTempFile) {
     ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkpath("tamblix.ini/inside"));
-    EXPECT_THROW(GetParam().save(values, dir.path()), FileError);
+    EXPECT_THROW(GetParam().save(values, dir.path(), kFailingPageText), FileError);
     EXPECT_THAT(FolderEntries(dir.path()), ElementsAre("tamblix.ini"));
     EXPECT_THAT(FolderEntries(dir.File("tamblix.ini")), ElementsAre("inside"));
 }
 
 TEST_P(FailedWrite, MissingFolderRaisesAndCreatesNothing) {
     try {
-        GetParam().save(values, dir.File("gone"));
+        GetParam().save(values, dir.File("gone"), kFailingPageText);
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_EQ(e.fileName(), "tamblix.ini");
@@ -257,6 +268,30 @@ TEST_P(FailedWrite, MissingFolderRaisesAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailedWrite, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file larger than its reader takes would stop every later start: the
+// writer refuses it before anything is written, whichever layout and
+// whatever values make it so large.
+TEST_P(FailedWrite, AFileTooLargeToReadBackIsNotWritten) {
+    dir.Write("tamblix.ini", kOldFile);
+    try {
+        GetParam().save(values, dir.path(), std::string(TextFile::kMaxFileBytes, 'p'));
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.fileName(), "tamblix.ini");
+        EXPECT_THAT(e.what(), HasSubstr("larger than 1 MiB")) << e.what();
+    }
+    EXPECT_EQ(dir.Read("tamblix.ini"), kOldFile);
+    EXPECT_THAT(FolderEntries(dir.path()), ElementsAre("tamblix.ini"));
+
+    // Up to the bound, it is written and read back.
+    const std::string withoutText = WrittenWith(GetParam(), values, dir, "");
+    const std::string fits(TextFile::kMaxFileBytes - withoutText.size(), 'p');
+    EXPECT_EQ(WrittenWith(GetParam(), values, dir, fits).size(), TextFile::kMaxFileBytes);
+    MainSettings readBack(values, dir.path());
+    readBack.LoadSettings();
+    EXPECT_EQ(readBack.Record().pageText, fits);
+}
 
 TEST(SettingsFilePath, DotKeepsTheNameRelative) {
     EXPECT_EQ(SettingsFile::PathIn("."), "tamblix.ini");
