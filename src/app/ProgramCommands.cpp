@@ -5,6 +5,7 @@
 #include "app/ProcessValues.h"
 #include "controls/LinkLabel.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PlainToolTip.h"
 #include "settings/CSetupDlg.h"
 #include "skins/SkinFolders.h"
 
@@ -90,5 +91,5 @@ void ProgramCommands::ShowLastPass() {
     // The countdown overwrites the status texts every second; the tooltip
     // keeps how the last pass went.
     if (QWidget* status = m_dlg.ControlWidget(ControlIds::kStatusLine))
-        status->setToolTip(QString::fromLocal8Bit(m_cycle.LastPassText()));
+        status->setToolTip(PlainToolTip(QString::fromLocal8Bit(m_cycle.LastPassText())));
 }

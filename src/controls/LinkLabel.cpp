@@ -3,24 +3,16 @@
 #include "controls/LinkLauncher.h"
 #include "controls/OpenErrors.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PlainToolTip.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QTextDocument>
 
 namespace {
 
 QString Local(const std::string& s) {
     return QString::fromLocal8Bit(s);
-}
-
-// Tooltips take markup when the text looks like it; an address is shown as
-// it is, "<" and "&" included.
-QString PlainToolTip(const QString& text) {
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
 }
 
 } // namespace

@@ -11,6 +11,9 @@ QString ApplicationTitle() {
 int QtMessageBoxes::Show(const std::string& text, unsigned type) {
     QMessageBox box(m_owner);
     box.setWindowTitle(ApplicationTitle());
+    // Texts quote files and servers ("<a href=...>" in a skin value): shown
+    // as they are, never as markup that could hold a link.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
     switch (EffectiveIcon(type)) {
     case MB_ICONSTOP:

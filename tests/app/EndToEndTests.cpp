@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -184,6 +185,27 @@ TEST_F(EndToEnd, WithAnEmptyPoolStartGivesUpPublishesNothingAndTheWindowEnds) {
     EXPECT_THAT(browser.Runs(), ::testing::IsEmpty());
     EXPECT_THAT(dir.Read("tamblix.ini"), HasSubstr("Account ID = Unregistered\r\n"));
     EXPECT_EQ(server.ConnectionsOpen(), 0);
+}
+
+// Text from outside (here an account ID written by hand) reaches the
+// tooltip as text: markup in it is shown, never followed.
+TEST_F(EndToEnd, TheTooltipShowsMarkupAsText) {
+    FtpServer server;
+    server.WriteFile("Corv2.ini", "Refresh Rate = 7\r\n");
+    const std::string id = "<a href=\"file:///etc/passwd\">cam42</a>";
+    WriteSettings(id);
+    OpenWindow(server.port());
+
+    ClickStart();
+
+    const QString tip = QString::fromStdString(Tooltip());
+    QTextDocument shown; // as a tooltip shows it: markup when it looks like markup
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    EXPECT_THAT(shown.toPlainText().toStdString(), HasSubstr(id));
+    EXPECT_THAT(server.Files(), ElementsAre("Corv2.ini"));
 }
 
 TEST_F(EndToEnd, AClickOnTheWebAddressOpensItInTheBrowser) {

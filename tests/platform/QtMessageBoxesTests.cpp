@@ -1,16 +1,26 @@
 // The real message box, as the user meets it: owned by the window, with the
-// program's title, its icon and its text, and what Escape answers.
+// program's title, its icon and its text, and what Escape answers. It shows
+// what it is given as text: an error that quotes a value from a file the
+// user was handed (a skin, say) must not become a link that opens whatever
+// it names.
 
+#include "TestDir.h"
+#include "components/ComponentError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtMessageBoxes.h"
+#include "skins/SkinReader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument> // Qt::mightBeRichText
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <optional>
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -87,5 +97,39 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"RetryCancel", MB_RETRYCANCEL, QMessageBox::NoIcon,
                 QMessageBox::Retry | QMessageBox::Cancel, IDCANCEL}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whether a label renders its text as markup: Qt's own rule.
+bool ShownAsMarkup(const QLabel& label) {
+    return label.textFormat() == Qt::RichText ||
+           (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+}
+
+TEST(MessageBoxText, AQuotedSkinValueIsShownAsTextNotAsALink) {
+    ScopedTestDir dir;
+    const std::string hostile = "<a href=file:///etc/passwd>Click to fix the skin</a>";
+    dir.Write("odd.skn", "[Skin]\nFormat=1\n[Window]\nImageMode=" + hostile + "\n");
+    std::string error;
+    try {
+        ReadSkinFile(dir.File("odd.skn"));
+    } catch (const ComponentError& e) {
+        error = e.what();
+    }
+    ASSERT_THAT(error, HasSubstr(hostile));
+
+    bool inspected = false;
+    QObject thisTest; // the look goes with the test, should no box open
+    QTimer::singleShot(0, &thisTest, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), error);
+        EXPECT_FALSE(ShownAsMarkup(*label));
+        inspected = true;
+        box->accept();
+    });
+    QtMessageBoxes().Show(error, MB_OK | MB_ICONSTOP);
+    EXPECT_TRUE(inspected);
+}
 
 } // namespace

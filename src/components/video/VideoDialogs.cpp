@@ -21,6 +21,7 @@ void VideoDeviceDialog::Finish(QWidget* content) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(content);
     m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText); // a device's own error text
     m_error->setWordWrap(true);
     m_error->setStyleSheet("color: #b00020");
     m_error->hide();
