@@ -1,8 +1,11 @@
-// An identity file of the server's pool: its lines take any bytes, and the
-// account that enrolment stores from them is the one the next start reads
-// back from the settings file.
+// An identity file of the server's pool: its lines take any bytes; what
+// enrolment claims from them is a plain account name (nothing that leaves the
+// folder, carries a second FTP command or is the placeholder) with short
+// values, and it is the account that the next start reads back from the
+// settings file.
 #include "FuzzCheck.h"
 #include "enrol/IdentityFile.h"
+#include "settings/AccountName.h"
 #include "settings/SettingsLayouts.h"
 #include "settings/SettingsReader.h"
 #include "settings/SettingsRecord.h"
@@ -18,6 +21,29 @@ void OneLineOfTheFile(const std::optional<std::string>& value, std::string_view 
     FUZZ_CHECK(text.find(*value) != std::string_view::npos);
 }
 
+bool ShortText(const std::optional<std::string>& value) {
+    if (!value)
+        return true;
+    for (char c : *value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return value->size() <= IdentityFile::kMaxValueLength;
+}
+
+void ClaimedIsPlain(const IdentityFile::Identity& identity) {
+    FUZZ_CHECK(AccountName::WhyNotPlain(identity.accountId.value_or("")).empty() ==
+               AccountName::IsPlain(identity.accountId.value_or("")));
+    if (!identity.IsClaimable())
+        return;
+    const std::string& id = *identity.accountId;
+    FUZZ_CHECK(!id.empty() && id.size() <= AccountName::kMaxLength);
+    FUZZ_CHECK(id.front() != '.' && id != AccountName::kPlaceholder);
+    for (char c : id)
+        FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '_' || c == '-' || c == '.');
+    FUZZ_CHECK(ShortText(identity.regCode) && ShortText(identity.login));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OneLineOfTheFile(identity.accountId, text);
     OneLineOfTheFile(identity.regCode, text);
     OneLineOfTheFile(identity.login, text);
-    FUZZ_CHECK(identity.HasAccount() == (identity.accountId && !identity.accountId->empty()));
+    ClaimedIsPlain(identity);
 
     SettingsRecord record;
     record.accountId = "Unregistered";
@@ -40,5 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(stored.accountId == record.accountId);
     FUZZ_CHECK(stored.regCode == record.regCode);
     FUZZ_CHECK(stored.login == record.login);
+    // A claimed identity keeps the settings file far within what its reader
+    // takes.
+    if (identity.IsClaimable())
+        FUZZ_CHECK(MainLayout(record, 0).size() < 1024);
     return 0;
 }

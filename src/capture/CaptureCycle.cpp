@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/StatusLine.h"
 #include "platform/Timer.h"
+#include "settings/AccountName.h"
 #include "settings/SettingsRecord.h"
 
 #include <exception>
@@ -128,7 +129,7 @@ void CaptureCycle::CaptureImage() {
 }
 
 void CaptureCycle::FetchServerParams() {
-    if (AccountId() == kUnregistered)
+    if (AccountId() == AccountName::kPlaceholder)
         m_parts.status.ShowStatus("Click Register ...");
     m_parts.ftp.SetLocalFile(ServerParams::kLocalName);
     m_parts.ftp.SetRemoteFile(ServerParams::kRemoteName);
@@ -152,23 +153,26 @@ void CaptureCycle::SendPageFile() {
 
 void CaptureCycle::Send(const char* localFile, const char* remoteSuffix, const char* sendingText,
                         const char* failedText, PassReport::Step step) {
-    // Never publish under an empty name: the file would land as ".jpg" or
-    // ".log", shared by every user without an account.
-    const bool haveAccount = !AccountId().empty();
-    if (haveAccount) {
+    // Only a plain account name is published under: the placeholder and an
+    // empty ID are shared by every user without an account, and any other
+    // name could land outside the user's own files.
+    const std::string unusable = AccountName::WhyNotPlain(AccountId());
+    if (unusable.empty()) {
         m_parts.ftp.SetLocalFile(localFile);
         m_parts.ftp.SetRemoteFile(AccountId() + remoteSuffix);
     }
     if (sendingText)
         m_parts.status.ShowStatus(sendingText);
     std::string cause;
-    if (haveAccount &&
+    if (unusable.empty() &&
         Guarded([this] { m_parts.ftp.SetTransferAction(CFtpClient::kSend); }, &cause))
         return;
     m_parts.status.ShowStatus(failedText);
+    if (!unusable.empty())
+        m_parts.status.ShowStatus("Nothing is sent: " + unusable);
     // The cause (say, a server that refuses to replace the file) is what the
     // user can act on; the status line has room only for the step.
-    m_report.Failed(step, !haveAccount, cause);
+    m_report.Failed(step, unusable.empty() ? cause : unusable);
     ComputeInterval();
 }
 

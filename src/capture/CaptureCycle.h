@@ -53,7 +53,6 @@ public:
     static constexpr const char* kCapturedImage = "Corvalen.jpg";
     static constexpr const char* kSentImage = "corvalen.jpg";
     static constexpr const char* kSettingsFile = "tamblix.ini";
-    static constexpr const char* kUnregistered = "Unregistered";
 
 private:
     void RunPass();

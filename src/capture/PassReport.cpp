@@ -24,11 +24,9 @@ void PassReport::Begin() {
     m_pending.clear();
 }
 
-void PassReport::Failed(Step step, bool noAccount, const std::string& cause) {
+void PassReport::Failed(Step step, const std::string& cause) {
     std::string text = Describe(step);
-    if (noAccount)
-        text += " (no account ID)";
-    else if (!cause.empty())
+    if (!cause.empty())
         text += " (" + cause + ")";
     m_pending.push_back(std::move(text));
 }

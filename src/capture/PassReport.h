@@ -14,9 +14,9 @@ public:
 
     // A new pass begins: forget the last one's outcome.
     void Begin();
-    // A guarded step failed (or, with `noAccount`, was skipped because there
-    // is no account ID to publish under); `cause` is what the failure said.
-    void Failed(Step step, bool noAccount = false, const std::string& cause = {});
+    // A guarded step failed, or was skipped; `cause` is what the failure
+    // said, or why the step was skipped.
+    void Failed(Step step, const std::string& cause = {});
     // The pass ended by an error that stops it.
     void Stopped(std::string error);
     // The pass is over, at `endedAt` (seconds since the epoch).

@@ -6,8 +6,10 @@
 #include "platform/FileError.h"
 #include "platform/StatusLine.h"
 #include "platform/Timer.h"
+#include "settings/AccountName.h"
 #include "settings/SettingsRecord.h"
 
+#include <exception>
 #include <limits>
 
 Schedule::Schedule(Parts parts)
@@ -17,7 +19,7 @@ bool Schedule::NeedsEnrolment(const std::string& accountId) {
     // An empty ID would publish as ".jpg"; it enrols just as the
     // placeholder name does. The comparison is exact: "unregistered" is a
     // name like any other.
-    return accountId.empty() || accountId == CaptureCycle::kUnregistered;
+    return accountId.empty() || accountId == AccountName::kPlaceholder;
 }
 
 void Schedule::OnStart() {
@@ -37,22 +39,37 @@ void Schedule::OnStart() {
     } catch (const FileError& e) {
         // Publishing on settings that could not be read would send a page
         // file of empty values; wait for the user to mend the file instead.
-        m_parts.timer.Stop();
-        m_parts.status.ShowStatus(e.what());
+        StopBeforeThePass(e.what());
         return;
     }
     m_parts.cycle.ComputeInterval();
 
-    if (NeedsEnrolment(m_parts.settings.Record().accountId) && m_parts.enrol && !m_parts.enrol()) {
-        // Enrolment gave up and the window is closing: a pass now would
-        // publish under the shared placeholder name.
-        m_parts.timer.Stop();
-        return;
+    try {
+        if (NeedsEnrolment(m_parts.settings.Record().accountId) && m_parts.enrol &&
+            !m_parts.enrol()) {
+            // Enrolment gave up and the window is closing: a pass now would
+            // publish under the shared placeholder name.
+            m_parts.timer.Stop();
+            return;
+        }
+        m_parts.ftp.SetHostName(m_parts.host);
+    } catch (const std::exception& e) {
+        StopBeforeThePass(e.what());
+        throw;
+    } catch (...) {
+        StopBeforeThePass("An unexpected error occurred.");
+        throw;
     }
-
-    m_parts.ftp.SetHostName(m_parts.host);
     m_starting = false; // the pass guards itself from here on
     m_parts.cycle.CaptureAndPublish();
+}
+
+void Schedule::StopBeforeThePass(const std::string& why) {
+    // Start could not finish what its pass needs (an account, the host): a
+    // countdown left running would publish on it all the same. The user
+    // hears why and presses Start again.
+    m_parts.timer.Stop();
+    m_parts.status.ShowStatus(why);
 }
 
 bool Schedule::Busy() const {

@@ -67,8 +67,8 @@ std::optional<IdentityFile::Identity> Enrolment::TryClaim() {
         return std::nullopt; // nothing received: nothing to claim
     const IdentityFile::Identity identity =
         IdentityFile::Read(TextFile::ReadAll(ResolveNameCase(local)));
-    if (!identity.HasAccount())
-        return std::nullopt; // no account in it: leave it for the service to mend
+    if (!identity.IsClaimable())
+        return std::nullopt; // no plain account in it: leave it for the service to mend
     // The claim: of all who drew this file, only one delete succeeds.
     if (ftp.DeleteFile(name) != 0)
         return std::nullopt;

@@ -23,10 +23,11 @@ struct EnrolValues;
 // into the settings, the user is told the temporary login, and the sign-up
 // page opens in the browser.
 //
-// Only what was received is claimed: a download that fails, or a file
-// without an account ID, is left on the server and the attempt counts as
-// failed. At most 50 attempts run in a process; then enrolment gives up and
-// the window ends.
+// Only what was received and checked is claimed: a download that fails (the
+// file transfer component takes at most the 1 MiB that the reader does), or
+// a file whose account is no plain name (IdentityFile::Identity::IsClaimable),
+// is left on the server and the attempt counts as failed. At most 50
+// attempts run in a process; then enrolment gives up and the window ends.
 class Enrolment {
 public:
     struct Parts {

@@ -1,7 +1,10 @@
 #include "enrol/IdentityFile.h"
 
 #include "platform/TextFile.h"
+#include "settings/AccountName.h"
 #include "settings/SettingsRecord.h"
+
+#include <algorithm>
 
 namespace IdentityFile {
 
@@ -18,7 +21,18 @@ constexpr Key kKeys[] = {
     {"NewLogin =", &Identity::login},
 };
 
+bool ShortText(const std::optional<std::string>& value) {
+    return !value || (value->size() <= kMaxValueLength &&
+                      std::none_of(value->begin(), value->end(), [](char c) {
+                          return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                      }));
+}
+
 } // namespace
+
+bool Identity::IsClaimable() const {
+    return accountId && AccountName::IsPlain(*accountId) && ShortText(regCode) && ShortText(login);
+}
 
 Identity Read(std::string_view text) {
     Identity identity;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,13 +12,23 @@ struct SettingsRecord;
 // registration code and the temporary login.
 namespace IdentityFile {
 
+// Registration codes and temporary logins are short. 128 bytes bounds what
+// a pool file puts into the settings file, the account box and the sign-up
+// address; together with the account ID's own bound, an identity adds at
+// most a few hundred bytes to the settings file.
+inline constexpr size_t kMaxValueLength = 128;
+
 struct Identity {
     std::optional<std::string> accountId; // "NewUID ="
     std::optional<std::string> regCode;   // "NewRegID ="
     std::optional<std::string> login;     // "NewLogin ="
 
-    // Whether the file names an account that can be published under.
-    bool HasAccount() const { return accountId && !accountId->empty(); }
+    // Whether enrolment may claim the file: it names an account that can be
+    // published under (a plain name, AccountName::IsPlain), and its
+    // registration code and login, where given, are at most kMaxValueLength
+    // bytes without control characters. A file that fails is left in the
+    // pool, as one without an account.
+    bool IsClaimable() const;
     bool operator==(const Identity&) const = default;
 };
 

@@ -2,6 +2,7 @@
 // real components (the test picture, libcurl) and a real FTP server on
 // loopback. Start is clicked as a user clicks it.
 
+#include "FileSizeLimit.h"
 #include "FtpServer.h"
 #include "MainWindowFixture.h"
 #include "ProgramRig.h"
@@ -26,10 +27,12 @@
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -166,9 +169,59 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, FirstStart, ::testing::Values("Unregistered",
                              return std::string(*info.param ? "Unregistered" : "EmptyAccountId");
                          });
 
-TEST_F(EndToEnd, WithAnEmptyPoolStartGivesUpPublishesNothingAndTheWindowEnds) {
+// An identity file whose values are no plain account: a name that would
+// leave the folder or end in a control character, the placeholder itself,
+// or a login that is too long or carries control characters.
+void FillHostilePool(FtpServer& server) {
+    const std::pair<std::string, std::string> kHostile[] = {
+        {"../x", "guest"},
+        {"a/b", "guest"},
+        {"cam42\r", "guest"},
+        {" cam42", "guest"},
+        {"Unregistered", "guest"},
+        {".cam42", "guest"},
+        {std::string(65, 'c'), "guest"},
+        {"cam 42", "guest"},
+        {"", "guest"},
+        {"cam42", "guest\x1b[31m"},
+        {"cam42", std::string(300, 'g')},
+    };
+    for (int n = 0; n < 100; ++n) {
+        const auto& [id, login] = kHostile[n % std::size(kHostile)];
+        server.WriteFile("newUID" + std::to_string(n) + ".ini",
+                         "NewUID = " + id + "\r\nNewRegID = REG-1\r\nNewLogin = " + login + "\r\n");
+    }
+}
+
+// Identity files one byte larger than the readers take, each of them.
+void FillOversizedPool(FtpServer& server) {
+    server.WriteFile("newUID0.ini",
+                     "NewUID = cam0\r\n" + std::string(TextFile::kMaxFileBytes, '*'));
+    const std::string first = server.root() + "/newUID0.ini";
+    for (int n = 1; n < 100; ++n)
+        ASSERT_EQ(
+            ::link(first.c_str(), (server.root() + "/newUID" + std::to_string(n) + ".ini").c_str()),
+            0);
+}
+
+struct GiveUpCase {
+    const char* name;
+    void (*fill)(FtpServer&);
+};
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GiveUp : public EndToEnd, public ::testing::WithParamInterface<GiveUpCase> {};
+
+// Nothing in the pool can be claimed: no file is taken from it, and after 50
+// attempts Start gives up, publishes nothing and the window ends.
+TEST_P(GiveUp, AfterFiftyAttemptsWithNothingClaimedOrPublished) {
     FtpServer server;
     server.WriteFile("Corv2.ini", "Refresh Rate = 7\r\n");
+    GetParam().fill(server);
+    const std::vector<std::string> before = server.Files();
     WriteSettings("Unregistered");
     OpenWindow(server.port());
 
@@ -178,13 +231,43 @@ TEST_F(EndToEnd, WithAnEmptyPoolStartGivesUpPublishesNothingAndTheWindowEnds) {
     EXPECT_EQ(boxes.shown[1].text, "Unable to get ID, please try again later.");
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Retry ..."), 50);
     EXPECT_EQ(values.g_nEnrolAttempts, 51);
-    EXPECT_THAT(server.Files(), ElementsAre("Corv2.ini"));
+    EXPECT_EQ(server.Files(), before);
+    for (const std::string& command : server.Commands()) {
+        EXPECT_THAT(command, Not(StartsWith("DELE"))) << "a pool file was claimed";
+        EXPECT_THAT(command, Not(StartsWith("STOR"))) << "something was published";
+    }
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_FALSE(dlg->Timer1().IsRunning());
     EXPECT_THAT(browser.Runs(), ::testing::IsEmpty());
     EXPECT_THAT(dir.Read("tamblix.ini"), HasSubstr("Account ID = Unregistered\r\n"));
     EXPECT_EQ(server.ConnectionsOpen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, GiveUp,
+                         ::testing::Values(GiveUpCase{"EmptyPool", [](FtpServer&) {}},
+                                           GiveUpCase{"HostilePool", &FillHostilePool},
+                                           GiveUpCase{"OversizedPool", &FillOversizedPool}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Start ends by an error before its pass (here, enrolment cannot store the
+// account it claimed): no countdown is left running to publish on what Start
+// could not finish, and the status line says what went wrong.
+TEST_F(EndToEnd, AStartThatEndsByAnErrorLeavesNoCountdownRunning) {
+    FtpServer server;
+    server.WriteFile("Corv2.ini", "Refresh Rate = 7\r\n");
+    FillPool(server);
+    WriteSettings("Unregistered");
+    OpenWindow(server.port());
+    {
+        ScopedFileSizeLimit limit(100); // the settings file no longer fits
+        ClickStart();
+    }
+    EXPECT_FALSE(dlg->Timer1().IsRunning());
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "The disk is full while writing tamblix.ini.");
+    for (const std::string& command : server.Commands())
+        EXPECT_THAT(command, Not(StartsWith("STOR"))) << "something was published";
 }
 
 // Text from outside (here an account ID written by hand) reaches the

@@ -57,12 +57,15 @@ TEST_F(Commands, AnErrorThatEndsStartsPassIsShownAndTheCountdownGoesOn) {
     EXPECT_THAT(Tooltip(), HasSubstr("stopped by an error"));
 }
 
-TEST_F(Commands, AnErrorBeforeThePassGoesBackToTheButtonSilently) {
+// The error goes back to the button, without a box; the status line says
+// what it was, and no countdown is left to publish on what Start could not
+// finish.
+TEST_F(Commands, AnErrorBeforeThePassStopsTheCountdownWithoutABox) {
     world.ftp->FailOn(CFtpClient::kHostName, CallKind::PropertyPut);
     ClickStart();
     EXPECT_THAT(world.boxes.shown, IsEmpty());
     EXPECT_EQ(world.values.g_nImageCount, 0);
-    EXPECT_TRUE(dlg->Timer1().IsRunning()); // Start's first step, as ever
+    EXPECT_FALSE(dlg->Timer1().IsRunning());
 }
 
 TEST_F(Commands, AnErrorInAScheduledPassIsShownOnce) {

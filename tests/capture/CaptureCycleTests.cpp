@@ -105,38 +105,64 @@ INSTANTIATE_TEST_SUITE_P(
                                     600}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only a plain account name is published under; the placeholder, which
+// every user without an account shares, never. A pass with any other ID
+// still captures, fetches and writes the settings, and says why it sent
+// nothing, in the status line and the tooltip.
 struct AccountCase {
     const char* name;
     std::string accountId;
     bool clickRegister;
+    std::string whyNotSent; // empty: published
 };
 
-class AccountName : public CycleTest, public ::testing::WithParamInterface<AccountCase> {};
+class PublishingName : public CycleTest, public ::testing::WithParamInterface<AccountCase> {};
 
-TEST_P(AccountName, PublishesUnderTheAccountIdAndPromptsOnlyTheExactPlaceholder) {
-    rig.settings.record.accountId = GetParam().accountId;
+TEST_P(PublishingName, IsAPlainAccountNameOrNothingIsSent) {
+    const AccountCase& c = GetParam();
+    rig.settings.record.accountId = c.accountId;
     rig.cycle.CaptureAndPublish();
 
     Texts expected = {"Capturing...", "Capturing...", "Done...", "Sending To Web..."};
-    if (GetParam().clickRegister)
+    if (c.clickRegister)
         expected.push_back("Click Register ...");
-    expected.insert(expected.end(), {"Sending To Web...", "Completed...", "1"});
+    if (c.whyNotSent.empty())
+        expected.insert(expected.end(), {"Sending To Web...", "Completed...", "1"});
+    else
+        expected.insert(expected.end(),
+                        {"Unable to send jpeg...", "Nothing is sent: " + c.whyNotSent,
+                         "Sending To Web...", "Unable to send log...",
+                         "Nothing is sent: " + c.whyNotSent, "Completed...", "1"});
     EXPECT_THAT(rig.status.texts, ElementsAreArray(expected));
     const auto calls = rig.Calls();
-    EXPECT_GE(IndexOf(calls, "ftp.put 13 \"" + GetParam().accountId + ".jpg\""), 0);
-    EXPECT_GE(IndexOf(calls, "ftp.put 13 \"" + GetParam().accountId + ".log\""), 0);
+    const bool sent = c.whyNotSent.empty();
+    EXPECT_EQ(IndexOf(calls, "ftp.put 13 \"" + c.accountId + ".jpg\"") >= 0, sent);
+    EXPECT_EQ(IndexOf(calls, "ftp.put 13 \"" + c.accountId + ".log\"") >= 0, sent);
+    EXPECT_EQ(rig.ftp.CallCount(CFtpClient::kTransferAction, CallKind::PropertyPut), sent ? 3 : 1);
+    ASSERT_TRUE(rig.settings.saved);
+    if (!sent) {
+        EXPECT_EQ(rig.cycle.LastPassText(),
+                  "Last pass 2024-05-01 12:00:00: could not send the image (" + c.whyNotSent +
+                      "); could not send the page file (" + c.whyNotSent + ").");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cycle, AccountName,
-                         ::testing::Values(AccountCase{"Unregistered", "Unregistered", true},
-                                           AccountCase{"LowerCase", "unregistered", false},
-                                           AccountCase{"Trailing blank", "Unregistered ", false},
-                                           AccountCase{"Registered", "cam42", false}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), ' ', '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cycle, PublishingName,
+    ::testing::Values(AccountCase{"Registered", "cam42", false, ""},
+                      AccountCase{"LongestPlainName", std::string(64, 'c'), false, ""},
+                      AccountCase{"LowerCasePlaceholderIsAName", "unregistered", false, ""},
+                      AccountCase{"Placeholder", "Unregistered", true, "no account yet"},
+                      AccountCase{"PlaceholderWithTrailingBlank", "Unregistered ", false,
+                                  "the account ID \"Unregistered \" is not a plain name"},
+                      AccountCase{"ParentFolder", "../cam42", false,
+                                  "the account ID \"../cam42\" is not a plain name"},
+                      AccountCase{"ControlCharacterShownAsQuestionMark", "cam\x1b", false,
+                                  "the account ID \"cam?\" is not a plain name"},
+                      AccountCase{"TooLongCutShort", std::string(65, 'c'), false,
+                                  "the account ID \"" + std::string(64, 'c') +
+                                      "...\" is not a plain name"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A guarded step that fails is reported and the pass goes on. The local
 // "Corv2.ini" starts missing and the server holds 7 minutes against a refresh
@@ -386,9 +412,10 @@ TEST_F(CycleTest, EmptyAccountIdPublishesNothing) {
     rig.cycle.CaptureAndPublish();
 
     EXPECT_THAT(rig.status.texts,
-                ElementsAreArray(
-                    Seq({"Sending To Web...", "Error getting ini ...", "Unable to send jpeg...",
-                         "Sending To Web...", "Unable to send log...", "Completed...", "1"})));
+                ElementsAreArray(Seq({"Sending To Web...", "Error getting ini ...",
+                                      "Unable to send jpeg...", "Nothing is sent: no account ID",
+                                      "Sending To Web...", "Unable to send log...",
+                                      "Nothing is sent: no account ID", "Completed...", "1"})));
     EXPECT_EQ(rig.ftp.CallCount(CFtpClient::kTransferAction, CallKind::PropertyPut), 1);
     const auto calls = rig.Calls();
     EXPECT_EQ(IndexOf(calls, "ftp.put 13 \".jpg\""), -1);

@@ -65,8 +65,8 @@ TEST_F(Report, ANewPassStartsClean) {
 
 TEST_F(Report, AFailedSendNamesItsCause) {
     report.Begin();
-    report.Failed(PassReport::Step::SendImage, false, "the server refuses to replace acc42.jpg");
-    report.Failed(PassReport::Step::SendLog, true, "ignored: nothing was sent");
+    report.Failed(PassReport::Step::SendImage, "the server refuses to replace acc42.jpg");
+    report.Failed(PassReport::Step::SendLog, "no account ID");
     report.End(0);
     EXPECT_FALSE(report.AllSucceeded());
     EXPECT_EQ(report.Text(), "Last pass 1970-01-01 00:00:00: could not send the image (the server "

@@ -225,6 +225,26 @@ TEST_F(ScheduleTest, UnreadableSettingsStopTheTimerAndSayWhy) {
     EXPECT_FALSE(rig.timer.running);
 }
 
+// Before its pass, Start has no account to publish under yet (enrolment
+// failed) or no host to publish to: no countdown may be left running to
+// publish later, and the status line says what went wrong.
+TEST_F(ScheduleTest, AnErrorBeforeStartsPassStopsTheCountdownAndSaysWhy) {
+    rig.settings.onDisk.accountId = "Unregistered";
+    duringEnrol = [] { throw FileError(FileError::Cause::DiskFull, "tamblix.ini"); };
+
+    EXPECT_THROW(schedule.OnStart(), FileError);
+
+    EXPECT_FALSE(rig.timer.running);
+    EXPECT_EQ(Passes(), 0);
+    EXPECT_THAT(rig.status.texts, ElementsAre("The disk is full while writing tamblix.ini."));
+
+    rig.settings.onDisk.accountId = "cam42";
+    rig.ftp.FailOn(CFtpClient::kHostName, CallKind::PropertyPut, 1);
+    EXPECT_THROW(schedule.OnStart(), ComponentError);
+    EXPECT_FALSE(rig.timer.running);
+    EXPECT_EQ(Passes(), 0);
+}
+
 TEST_F(ScheduleTest, ErrorInStartsPassLeavesTheCountdownRunning) {
     rig.settings.failSave = true;
     EXPECT_THROW(schedule.OnStart(), FileError);

@@ -106,18 +106,68 @@ TEST_F(Enrol, AFailedDownloadDeletesNothing) {
     EXPECT_EQ(rig.settings.Record().accountId, "cam45");
 }
 
-TEST_F(Enrol, AFileWithoutAnAccountIdIsLeftOnTheServer) {
-    rig.pool["newUID7.ini"] = "NewRegID = R\r\nNewLogin = nobody\r\n";
-    rig.pool["newUID8.ini"] = "NewUID =\r\nNewLogin = nobody\r\n";
-    rig.draws.numbers = {7, 8, 45};
+// An identity file that names no plain account is treated like one without
+// an account: it stays in the pool (no DELE) and the attempt fails. A plain
+// account ID is letters, digits, "_", "-" and "." and at most 64 of them,
+// not starting with "." and not the placeholder; the registration code and
+// the login are at most 128 bytes without control characters.
+struct IdentityCase {
+    const char* name;
+    std::string file;
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnclaimableIdentity : public Enrol, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(UnclaimableIdentity, IsLeftInThePoolAndTheNextFileIsTried) {
+    rig.pool["newUID7.ini"] = GetParam().file;
+    rig.draws.numbers = {7, 45};
 
     EXPECT_TRUE(rig.enrolment.EnrolAccount());
 
     EXPECT_TRUE(rig.pool.contains("newUID7.ini"));
-    EXPECT_TRUE(rig.pool.contains("newUID8.ini"));
-    EXPECT_EQ(rig.Calls(CFtpClient::kDeleteFile), 1);
+    EXPECT_THAT(rig.Entries("ftp.call 59"), ElementsAre("ftp.call 59 \"newUID45.ini\""));
+    EXPECT_THAT(rig.status.texts, Contains("Retry ..."));
     EXPECT_EQ(rig.settings.Record().accountId, "cam45");
+    EXPECT_EQ(rig.settings.Record().regCode, "REG-cam45");
     EXPECT_EQ(rig.settings.Record().login, "guest45");
+    EXPECT_EQ(rig.values.g_nEnrolAttempts, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enrol, UnclaimableIdentity,
+    ::testing::Values(
+        IdentityCase{"NoAccountIdLine", "NewRegID = R\r\nNewLogin = nobody\r\n"},
+        IdentityCase{"EmptyAccountId", "NewUID =\r\nNewLogin = nobody\r\n"},
+        IdentityCase{"ParentFolder", EnrolRig::IdentityText("../x", "guest")},
+        IdentityCase{"Slash", EnrolRig::IdentityText("a/b", "guest")},
+        IdentityCase{"TrailingCarriageReturn", "NewUID = cam7\r\r\nNewLogin = guest\r\n"},
+        IdentityCase{"LeadingSpace", EnrolRig::IdentityText(" cam7", "guest")},
+        IdentityCase{"ThePlaceholder", EnrolRig::IdentityText("Unregistered", "guest")},
+        IdentityCase{"LeadingDot", EnrolRig::IdentityText(".cam7", "guest")},
+        IdentityCase{"SixtyFiveCharacters", EnrolRig::IdentityText(std::string(65, 'c'), "guest")},
+        IdentityCase{"NotAscii", EnrolRig::IdentityText("c\xc3\xa4m7", "guest")},
+        IdentityCase{"LoginWithAnEscape", EnrolRig::IdentityText("cam7", "guest\x1b[2J")},
+        IdentityCase{"LoginWithATab", EnrolRig::IdentityText("cam7", "gu\test")},
+        IdentityCase{"LoginTooLong", EnrolRig::IdentityText("cam7", std::string(129, 'g'))},
+        IdentityCase{"RegCodeTooLong",
+                     "NewUID = cam7\r\nNewRegID = " + std::string(129, 'r') + "\r\n"},
+        IdentityCase{"RegCodeWithADelete", "NewUID = cam7\r\nNewRegID = R\x7f\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The longest plain name, with every kind of character it may hold, and a
+// login of spaces and "&" (the sign-up address encodes them).
+TEST_F(Enrol, APlainAccountOfSixtyFourCharactersIsClaimed) {
+    const std::string id = "Cam_7-x.y" + std::string(55, '9');
+    rig.pool["newUID7.ini"] = "NewUID = " + id + "\r\nNewRegID = " + std::string(128, 'r') +
+                              "\r\nNewLogin = " + std::string(120, ' ') + "& co\r\n";
+    rig.draws.numbers = {7};
+    EXPECT_TRUE(rig.enrolment.EnrolAccount());
+    EXPECT_FALSE(rig.pool.contains("newUID7.ini"));
+    EXPECT_EQ(rig.settings.Record().accountId, id);
 }
 
 TEST_F(Enrol, FiftyFailedClaimsThenTheGiveUpEndsTheWindow) {

@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Identity, AnAccountNeedsANonEmptyId) {
-    EXPECT_TRUE(Identity({"cam7", Opt(), Opt()}).HasAccount());
-    EXPECT_FALSE(Identity({"", "R", "g"}).HasAccount());
-    EXPECT_FALSE(Identity({Opt(), "R", "g"}).HasAccount());
+    EXPECT_TRUE(Identity({"cam7", Opt(), Opt()}).IsClaimable());
+    EXPECT_FALSE(Identity({"", "R", "g"}).IsClaimable());
+    EXPECT_FALSE(Identity({Opt(), "R", "g"}).IsClaimable());
 }
 
 TEST(Identity, AbsentKeysLeaveTheirFields) {
