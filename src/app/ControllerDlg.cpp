@@ -162,6 +162,10 @@ void CControllerDlg::WireEvents() {
         ProgressBarControl bar(*m_progress);
         ShowTransferProgress(bar, args);
     });
+    m_events.On(kFtp, CFtpClient::kTransferWarning, [this](std::span<Variant> args) {
+        if (m_commands.transferWarning && !args.empty())
+            m_commands.transferWarning(args[0].toText());
+    });
     const auto click = [this](int id, std::function<void()> handler) {
         m_events.On(id, CSkinButton::kClick,
                     [handler = std::move(handler)](std::span<Variant>) { handler(); });

@@ -53,6 +53,9 @@ public:
         std::function<void()> timer;    // each tick of timer 1
         std::function<void()> settings; // Settings button
         std::function<void()> skin;     // Skin button
+        // A send landed but left something to say (the transfer component's
+        // TransferWarning event).
+        std::function<void(const std::string&)> transferWarning;
     };
 
     // Construction loads the icon; it creates no control yet.

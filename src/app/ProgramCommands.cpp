@@ -41,6 +41,8 @@ ProgramCommands::ProgramCommands(CControllerDlg& dlg, Options options)
         .timer = [this] { OnTimer(); },
         .settings = [this] { OnSettings(); },
         .skin = [this] { m_skinCommand.OnSkin(); },
+        .transferWarning =
+            [this](const std::string& warning) { m_cycle.OnTransferWarning(warning); },
     });
 }
 

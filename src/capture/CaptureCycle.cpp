@@ -176,6 +176,11 @@ void CaptureCycle::Send(const char* localFile, const char* remoteSuffix, const c
     ComputeInterval();
 }
 
+void CaptureCycle::OnTransferWarning(const std::string& warning) {
+    if (m_running)
+        m_report.Warned(warning);
+}
+
 void CaptureCycle::ComputeInterval() {
     m_parts.values.g_nInterval =
         IntervalSeconds(m_parts.settings.Record().refreshRate,

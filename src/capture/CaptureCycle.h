@@ -40,6 +40,9 @@ public:
     void CaptureAndPublish();
     // Sets g_nInterval from the refresh rate and the local "Corv2.ini".
     void ComputeInterval();
+    // The file transfer component's word that a send succeeded but left
+    // something behind; it goes into the running pass's report.
+    void OnTransferWarning(const std::string& warning);
 
     bool IsRunning() const { return m_running; }
     // Passes begun in this run, so a caller can tell whether an error it

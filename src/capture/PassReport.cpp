@@ -22,6 +22,7 @@ const char* Describe(PassReport::Step step) {
 
 void PassReport::Begin() {
     m_pending.clear();
+    m_pendingWarnings.clear();
 }
 
 void PassReport::Failed(Step step, const std::string& cause) {
@@ -31,6 +32,10 @@ void PassReport::Failed(Step step, const std::string& cause) {
     m_pending.push_back(std::move(text));
 }
 
+void PassReport::Warned(std::string warning) {
+    m_pendingWarnings.push_back("warning: " + std::move(warning));
+}
+
 void PassReport::Stopped(std::string error) {
     m_pending.push_back("stopped by an error: " + (error.empty() ? "unknown error" : error));
 }
@@ -38,17 +43,21 @@ void PassReport::Stopped(std::string error) {
 void PassReport::End(int64_t endedAt) {
     m_problems = std::move(m_pending);
     m_pending.clear();
+    m_warnings = std::move(m_pendingWarnings);
+    m_pendingWarnings.clear();
     m_endedAt = endedAt;
 }
 
 std::string PassReport::Text() const {
     if (!m_endedAt)
         return "No pass has run yet.";
+    std::vector<std::string> parts = m_problems;
+    if (parts.empty())
+        parts.push_back("all transfers succeeded");
+    parts.insert(parts.end(), m_warnings.begin(), m_warnings.end());
     std::string text = "Last pass " + FormatLocalDateTime(*m_endedAt) + ": ";
-    if (m_problems.empty())
-        return text + "all transfers succeeded.";
-    for (size_t i = 0; i < m_problems.size(); ++i)
-        text += (i ? "; " : "") + m_problems[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i ? "; " : "") + parts[i];
     // Error texts usually end a sentence themselves.
     if (!text.ends_with('.') && !text.ends_with('!') && !text.ends_with('?'))
         text += '.';

@@ -17,6 +17,9 @@ public:
     // A guarded step failed, or was skipped; `cause` is what the failure
     // said, or why the step was skipped.
     void Failed(Step step, const std::string& cause = {});
+    // A step succeeded, but left something the user should know of (a
+    // temporary file that the server would not let go, say).
+    void Warned(std::string warning);
     // The pass ended by an error that stops it.
     void Stopped(std::string error);
     // The pass is over, at `endedAt` (seconds since the epoch).
@@ -30,11 +33,15 @@ public:
     //   "Last pass 2024-05-01 12:00:00: could not connect; could not send the image."
     //   "Last pass 2024-05-01 12:00:00: could not send the image (the server
     //    refuses to replace acc42.jpg)."
+    //   "Last pass 2024-05-01 12:00:00: all transfers succeeded; warning: acc42.jpg
+    //    is sent, but the server refuses to remove the temporary file ..."
     std::string Text() const;
 
 private:
     std::vector<std::string> m_problems;
+    std::vector<std::string> m_warnings;
     std::vector<std::string> m_pending;
+    std::vector<std::string> m_pendingWarnings;
     std::optional<int64_t> m_endedAt;
 };
 

@@ -24,6 +24,10 @@ public:
         kDisconnect = 53,
         kGetFile = 54,
         kDeleteFile = 59,
+        // An event of our own: a send landed, but left something the user
+        // should know of (a temporary file the server would not let go).
+        // One text argument.
+        kTransferWarning = 100,
     };
     enum Action : int16_t { kFetch = 5, kSend = 6 };
 

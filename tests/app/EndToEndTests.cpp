@@ -291,6 +291,29 @@ TEST_F(EndToEnd, TheTooltipShowsMarkupAsText) {
     EXPECT_THAT(server.Files(), ElementsAre("Corv2.ini"));
 }
 
+// A server that lets an upload neither be renamed nor deleted (pure-ftpd
+// with a genuine anonymous login): the first send leaves its temporary file
+// behind and publishes straight under the final name. The picture is out;
+// the report says so, and warns of the file left behind.
+TEST_F(EndToEnd, APublishedPictureIsReportedSentWithAWarningAboutALeftoverFile) {
+    FtpServer server({FtpServer::Fault::RefuseRename, FtpServer::Fault::RefuseDele});
+    server.WriteFile("Corv2.ini", "Refresh Rate = 7\r\n");
+    WriteSettings("garden42");
+    OpenWindow(server.port());
+
+    ClickStart();
+
+    EXPECT_THAT(statuses, Not(Contains("Unable to send jpeg...")));
+    EXPECT_THAT(statuses, Not(Contains("Unable to send log...")));
+    EXPECT_EQ(server.ReadFile("garden42.jpg"), dir.Read("Corvalen.jpg"));
+    EXPECT_EQ(server.ReadFile("garden42.log"), dir.Read("tamblix.ini"));
+    const std::string tip = Tooltip();
+    EXPECT_THAT(tip, HasSubstr("all transfers succeeded"));
+    EXPECT_THAT(tip, HasSubstr("garden42.jpg is sent, but the server refuses to remove the "
+                               "temporary file garden42.part-"));
+    EXPECT_THAT(tip, Not(HasSubstr("could not")));
+}
+
 TEST_F(EndToEnd, AClickOnTheWebAddressOpensItInTheBrowser) {
     FtpServer server;
     WriteSettings("garden42");

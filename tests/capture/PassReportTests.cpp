@@ -74,6 +74,26 @@ TEST_F(Report, AFailedSendNamesItsCause) {
                              "account ID).");
 }
 
+// A send that landed but left a file behind is a success with a warning.
+TEST_F(Report, AWarningKeepsThePassSuccessfulAndFollowsTheProblems) {
+    report.Begin();
+    report.Warned("acc42.jpg is sent, but the server refuses to remove the temporary file x");
+    report.End(0);
+    EXPECT_TRUE(report.AllSucceeded());
+    EXPECT_EQ(report.Text(), "Last pass 1970-01-01 00:00:00: all transfers succeeded; warning: "
+                             "acc42.jpg is sent, but the server refuses to remove the temporary "
+                             "file x.");
+    report.Begin();
+    report.Warned("w");
+    report.Failed(PassReport::Step::SendLog, "no account ID");
+    report.End(0);
+    EXPECT_EQ(report.Text(), "Last pass 1970-01-01 00:00:00: could not send the page file (no "
+                             "account ID); warning: w.");
+    report.Begin();
+    report.End(0);
+    EXPECT_EQ(report.Text(), "Last pass 1970-01-01 00:00:00: all transfers succeeded.");
+}
+
 TEST_F(Report, AnErrorWithoutTextStillSaysWhatHappened) {
     report.Begin();
     report.Stopped("");

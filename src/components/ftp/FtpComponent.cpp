@@ -189,10 +189,15 @@ void FtpComponent::Transfer(int16_t action) {
     // "Corvalen.jpg" and "corvalen.jpg" name one file for this program.
     const std::string local = ResolveNameCase(m_localFile);
     const std::string remote = m_remoteFile;
-    if (action == CFtpClient::kFetch)
+    if (action == CFtpClient::kFetch) {
         RunTransfer([&](const FtpProgress& p) { m_session.Fetch(remote, local, p); });
-    else
-        RunTransfer([&](const FtpProgress& p) { m_send.Send(local, remote, p); });
+        return;
+    }
+    RunTransfer([&](const FtpProgress& p) { m_send.Send(local, remote, p); });
+    if (!m_send.warning().empty()) {
+        Variant args[] = {Variant::Text(m_send.warning())};
+        FireEvent(CFtpClient::kTransferWarning, args);
+    }
 }
 
 int16_t FtpComponent::GetFile(const std::string& local, const std::string& remote) {

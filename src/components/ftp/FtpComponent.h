@@ -27,12 +27,13 @@ class ComponentRegistry;
 // in which no byte moves; Disconnect waits no longer either. OptionFlag
 // selects passive mode (the default). Sends land whole (see WholeSend), and
 // what a server allows is remembered for its host in `habits`, which the
-// components of a run share. A fetch takes at most 1 MiB
-// (FtpSession::kMaxFetchBytes), and no transfer lasts longer than ten
-// timeouts in all (FtpSession::kTotalTimeouts). Remote names are bare names:
-// a name with a "/", a line break or a NUL is refused. Local names are paths,
-// relative ones to the current folder. A request to close the window while a
-// call waits cancels the call (see LiveWait).
+// components of a run share. A send that lands but leaves a file the server
+// would not remove succeeds, and says so in a TransferWarning event. A fetch
+// takes at most 1 MiB (FtpSession::kMaxFetchBytes), and no transfer lasts
+// longer than ten timeouts in all (FtpSession::kTotalTimeouts). Remote names
+// are bare names: a name with a "/", a line break or a NUL is refused. Local
+// names are paths, relative ones to the current folder. A request to close
+// the window while a call waits cancels the call (see LiveWait).
 class FtpComponent : public Component {
 public:
     // The port is the program's FTP port; tests point it at their own server.

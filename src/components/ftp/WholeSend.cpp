@@ -48,6 +48,7 @@ void WholeSend::Send(const std::string& localPath, const std::string& remote,
                      const FtpProgress& progress) {
     ServerHabits& h = *m_habits;
     m_stray.clear();
+    m_warning.clear();
     m_temporaryNameRefused = false;
     if (h.takesTemporaryNames != Known::No && h.renames != Known::No &&
         SendThroughTemporaryName(localPath, remote, progress))
@@ -64,8 +65,9 @@ void WholeSend::Send(const std::string& localPath, const std::string& remote,
     // name, not about every upload.
     if (m_temporaryNameRefused)
         h.takesTemporaryNames = Known::No;
+    // The file is out: a leftover is worth a warning, not a failed send.
     if (!m_stray.empty())
-        throw Refusal(remote + " is sent, but the server refuses to remove " + m_stray, 550);
+        m_warning = remote + " is sent, but the server refuses to remove " + m_stray;
 }
 
 bool WholeSend::SendThroughTemporaryName(const std::string& localPath, const std::string& remote,
@@ -121,7 +123,8 @@ bool WholeSend::MoveOldAsideAndRename(const std::string& temp, const std::string
     if (movedAside && landed) {
         h.renames = Known::Yes;
         h.renamesOver = Known::No;
-        Remove(aside, "the old copy " + aside);
+        if (!Remove(aside))
+            m_warning = remote + " is sent, but the server refuses to remove the old copy " + aside;
         return true;
     }
     if (movedAside) {
@@ -191,12 +194,11 @@ void WholeSend::SendDirect(const std::string& localPath, const std::string& remo
         "the server kept the old " + remote + " and stored the new one under another name", 226);
 }
 
-void WholeSend::Remove(const std::string& name, const std::string& what) {
-    const FtpReply reply = m_ftp.Command("DELE " + name);
-    if (reply.positive())
-        return;
+bool WholeSend::Remove(const std::string& name) {
+    if (m_ftp.Command("DELE " + name).positive())
+        return true;
     m_habits->deletes = Known::No;
-    throw Refusal("the server refuses to remove " + what, reply.code);
+    return false;
 }
 
 void WholeSend::TryRemove(const std::string& name) noexcept {

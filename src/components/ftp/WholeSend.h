@@ -19,7 +19,8 @@
 //   goes just before the upload.
 // What the server allows is kept in its ServerHabits. No temporary or
 // moved-aside file is left behind; when the server refuses to remove one,
-// the send raises and says so.
+// the send says so: it raises when the file did not land, and it keeps a
+// warning when it did (warning()).
 class WholeSend {
 public:
     explicit WholeSend(IFtpCommands& ftp)
@@ -34,6 +35,10 @@ public:
     // file is then still in place, unless the server could not replace it
     // but deleted it.
     void Send(const std::string& localPath, const std::string& remote, const FtpProgress& progress);
+    // After a Send that returned: what the user should know although the
+    // file landed ("42.jpg is sent, but the server refuses to remove the
+    // temporary file 42.part-1a2b3c4d.jpg"); empty when nothing.
+    const std::string& warning() const { return m_warning; }
 
     // "42.jpg" becomes "42.part-1a2b3c4d.jpg": unique to one send, so no
     // leftover of another run or client collides with it, and it keeps the
@@ -47,11 +52,13 @@ private:
     bool MoveOldAsideAndRename(const std::string& temp, const std::string& remote, uint32_t token);
     void SendDirect(const std::string& localPath, const std::string& remote,
                     const FtpProgress& progress);
-    void Remove(const std::string& name, const std::string& what);
+    // Whether the server removed the file.
+    bool Remove(const std::string& name);
     void TryRemove(const std::string& name) noexcept;
 
     IFtpCommands& m_ftp;
     std::shared_ptr<ServerHabits> m_habits = std::make_shared<ServerHabits>();
     std::string m_stray; // a file of this send that the server would not remove
+    std::string m_warning;
     bool m_temporaryNameRefused = false;
 };

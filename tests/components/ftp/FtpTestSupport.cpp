@@ -30,6 +30,10 @@ std::string MakeJpeg(size_t bytes, unsigned seed) {
 }
 
 void ProgressRecorder::OnComponentEvent(int, DispId event, std::span<Variant> args) {
+    if (event == CFtpClient::kTransferWarning && args.size() == 1) {
+        warnings.push_back(args[0].toText());
+        return;
+    }
     if (event != CFtpClient::kTransferProgress || args.size() != 3)
         throw std::runtime_error("unexpected event");
     if (QThread::currentThread() != QThread::currentThread()->thread() ||

@@ -18,12 +18,14 @@ std::string MakeJpeg(size_t bytes, unsigned seed = 1);
 // Equal bytes, reported by size and first difference rather than dumped.
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
 
-// The host's side: records every TransferProgress and may run a handler.
+// The host's side: records every TransferProgress and TransferWarning, and
+// may run a handler on progress.
 class ProgressRecorder : public IEventSink {
 public:
     void OnComponentEvent(int controlId, DispId event, std::span<Variant> args) override;
 
     std::vector<int> percents;
+    std::vector<std::string> warnings;
     bool allOnCallingThread = true;
     std::function<void()> onEvent;
 };

@@ -31,6 +31,7 @@ std::ostream& operator<<(std::ostream& os, const CallError& e) {
 struct Pass {
     std::optional<CallError> connect, fetch, image, page;
     std::vector<int> imagePercents;
+    std::vector<std::string> warnings; // of the whole pass
 };
 
 Pass RunPass(FtpComponent& component, ProgressRecorder& events, int16_t timeout,
@@ -73,11 +74,13 @@ Pass RunPass(FtpComponent& component, ProgressRecorder& events, int16_t timeout,
     });
     std::optional<CallError> ignored;
     call(ignored, [&] { ftp.Disconnect(); });
+    pass.warnings = events.warnings;
     return pass;
 }
 
 enum class Outcome {
     Published, // both files land whole, nothing else is left
+    Leftover,  // both land whole; the image's temporary file stays, with a warning
     Refused,   // neither file is replaced; each send names the cause
     Silent,    // the server stops answering: every step fails on its timeout
 };
@@ -101,6 +104,12 @@ const Mode kModes[] = {
     {"NoRenaming", {Fault::RefuseRename}, std::vector<Habit>{Habit::NoRename}},
     {"NoOverwriting", {Fault::RefuseOverwrite}, std::vector<Habit>{Habit::NoOverwrite}},
     {"NoDeleting", {Fault::RefuseDele}, std::vector<Habit>{Habit::NoDelete}},
+    // Pure-ftpd's genuine anonymous login: the first send leaves its
+    // temporary file, and the image is published straight after it.
+    {"NeitherRenamesNorDeletes",
+     {Fault::RefuseRename, Fault::RefuseDele},
+     std::vector<Habit>{Habit::NoRename, Habit::NoDelete},
+     Outcome::Leftover},
     // Only deleting is left: the old file goes just before the upload.
     {"DeletesButNeitherRenamesNorOverwrites",
      {Fault::RefuseRename, Fault::RefuseOverwrite},
@@ -180,6 +189,7 @@ TEST_P(ServerModes, PublishWholeOrSayWhy) {
     EXPECT_TRUE(server->HasFile("10001.jpg.part")) << "somebody else's file is left alone";
     switch (mode.outcome) {
     case Outcome::Published:
+    case Outcome::Leftover:
         EXPECT_FALSE(pass.connect) << *pass.connect;
         EXPECT_FALSE(pass.fetch) << *pass.fetch;
         EXPECT_FALSE(pass.image) << *pass.image;
@@ -187,7 +197,17 @@ TEST_P(ServerModes, PublishWholeOrSayWhy) {
         EXPECT_EQ(dir.Read("Corv2.ini"), ini);
         EXPECT_TRUE(SameBytes(server->ReadFile("10001.jpg"), newJpeg));
         EXPECT_EQ(server->ReadFile("10001.log"), newPage);
-        EXPECT_THAT(left, ::testing::IsEmpty());
+        if (mode.outcome == Outcome::Published) {
+            EXPECT_THAT(left, ::testing::IsEmpty());
+            EXPECT_THAT(pass.warnings, ::testing::IsEmpty());
+            break;
+        }
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_THAT(left[0], StartsWith("10001.part-"));
+        EXPECT_THAT(pass.warnings,
+                    ::testing::ElementsAre("10001.jpg is sent, but the server refuses to remove "
+                                           "the temporary file " +
+                                           left[0]));
         break;
     case Outcome::Refused:
         ASSERT_TRUE(pass.image && pass.page);

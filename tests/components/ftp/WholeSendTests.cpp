@@ -161,10 +161,11 @@ struct ServerCase {
     const char* name;
     std::function<void(FakeFtp&)> configure;
     bool oldFile;
-    std::string published;  // what a.jpg holds afterwards ("-": missing)
-    std::string error;      // a part of the raised text; empty: no error
-    size_t longestGap;      // steps in a row during which a.jpg is missing
-    std::string stray = {}; // the start of the one file left besides a.jpg, reported
+    std::string published;    // what a.jpg holds afterwards ("-": missing)
+    std::string error;        // a part of the raised text; empty: no error
+    size_t longestGap;        // steps in a row during which a.jpg is missing
+    std::string stray = {};   // the start of the one file left besides a.jpg, reported
+    std::string warning = {}; // a part of the warning of a send that landed
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os) {
@@ -195,6 +196,10 @@ TEST_P(Servers, LandTheSendOrSayWhy) {
         EXPECT_EQ(error, "");
     else
         EXPECT_THAT(error, HasSubstr(c.error));
+    if (c.warning.empty())
+        EXPECT_EQ(send.warning(), "");
+    else
+        EXPECT_THAT(send.warning(), HasSubstr(c.warning));
     EXPECT_EQ(ftp.files.contains("a.jpg") ? ftp.files["a.jpg"] : "-", c.published);
     std::set<std::string> others = ftp.Names();
     others.erase("a.jpg");
@@ -248,12 +253,21 @@ const auto kServers = ::testing::Values(
                true, "old", "kept the old a.jpg", 0, "a.jpg.1"},
     ServerCase{"AutoRenameWithRenaming", [](FakeFtp& f) { f.autoRename = true; }, true, "new", "",
                0},
+    // Published all the same: a leftover is a warning, not a failed send.
     ServerCase{"NoRenameNoDelete",
                [](FakeFtp& f) {
                    f.refuseRename = true;
                    f.refuseDele = true;
                },
-               false, "new", "refuses to remove the temporary file", 0, "a.part-"});
+               false, "new", "", 0, "a.part-",
+               "a.jpg is sent, but the server refuses to remove the temporary file a.part-"},
+    ServerCase{"NoRenameOntoAnExistingFileNoDelete",
+               [](FakeFtp& f) {
+                   f.refuseOverwrite = true;
+                   f.refuseDele = true;
+               },
+               true, "new", "", 2, "a.old-",
+               "a.jpg is sent, but the server refuses to remove the old copy a.old-"});
 
 INSTANTIATE_TEST_SUITE_P(Fake, Servers, kServers,
                          [](const auto& info) { return std::string(info.param.name); });
