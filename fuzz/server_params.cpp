@@ -1,10 +1,12 @@
 // The server parameter file "Corv2.ini" as each pass fetches it: its
 // "Refresh" line gives a value of any bytes, and the interval computed from
-// it is sane whatever the user's own refresh rate says.
+// it is sane whatever the user's own refresh rate says: the server can slow
+// the camera down to once a day, never further, and never speed it up.
 #include "FuzzCheck.h"
 #include "capture/IntervalRule.h"
 #include "capture/ServerParams.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -18,7 +20,10 @@ void IntervalIsSane(std::string_view refreshRate, std::string_view serverValue) 
     const int32_t seconds = IntervalSeconds(refreshRate, serverValue);
     FUZZ_CHECK(seconds >= 60);
     // The server can slow the camera down, never speed it up.
-    FUZZ_CHECK(seconds >= IntervalSeconds(refreshRate, ""));
+    const int32_t own = IntervalSeconds(refreshRate, "");
+    FUZZ_CHECK(seconds >= own);
+    // Nor stop it: a day at the slowest, unless the user chose slower.
+    FUZZ_CHECK(seconds <= std::max<int64_t>(own, kMaxServerRefreshMinutes * 60));
 }
 
 } // namespace

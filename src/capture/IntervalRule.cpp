@@ -9,7 +9,9 @@ int32_t IntervalSeconds(std::string_view refreshRate, std::string_view serverVal
     int64_t minutes = ReadDecimal64(refreshRate);
     if (minutes < 1)
         minutes = kDefaultRefreshMinutes;
-    const int64_t server = ReadDecimal64(serverValue);
+    // The value comes from a server we do not control: bounded, so that it
+    // cannot stop the camera for years.
+    const int64_t server = std::min(ReadDecimal64(serverValue), kMaxServerRefreshMinutes);
     if (server >= 1)
         minutes = std::max(minutes, server);
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();

@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalCase{"LargestWithoutSaturation", "35791394", "", 35791394 * 60},
         IntervalCase{"RefreshJustPastInt32Saturates", "35791395", "", INT32_MAX},
         IntervalCase{"RefreshHugeSaturates", "99999999999999999999", "", INT32_MAX},
-        IntervalCase{"ServerHugeSaturates", "5", "99999999999999999999", INT32_MAX},
+        // The server can slow the camera to once a day, no further.
+        IntervalCase{"ServerADay", "5", "1440", 86400},
+        IntervalCase{"ServerPastADayIsADay", "5", "1441", 86400},
+        IntervalCase{"ServerHugeIsADay", "5", "99999999999999999999", 86400},
+        IntervalCase{"TheUsersOwnSlowerRateStands", "2000", "99999", 120000},
         IntervalCase{"RefreshHugeNegativeCountsAsFive", "-99999999999999999999", "", 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
