@@ -35,9 +35,6 @@ std::string ReplacementTarget(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-namespace {
-
-// Writes every byte; returns 0 or the errno.
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -50,8 +47,6 @@ int WriteAll(int fd, std::string_view bytes) {
     }
     return 0;
 }
-
-} // namespace
 
 int CreateBeside(const std::string& path, const std::string& displayName, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};

@@ -23,6 +23,10 @@ void Write(const std::string& path, std::string_view bytes, const std::string& d
 // link (so the link stays a link), `path` itself otherwise.
 std::string ReplacementTarget(const std::string& path);
 
+// Writes every byte of `bytes` to `fd`, going on after a signal; returns 0
+// or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes);
+
 // Creates a new, empty file beside `path` for a replacement that the caller
 // writes and renames itself (a download, say); returns its descriptor, open
 // for writing, and sets `tempPath`. O_EXCL never reuses somebody else's file;

@@ -3,10 +3,9 @@
 #include "platform/FileChooser.h"
 
 #include <QPointer>
+#include <QWidget> // the guarded owner needs the whole class
 #include <string>
 #include <vector>
-
-class QWidget;
 
 class QtFileChooser : public IFileChooser {
 public:
