@@ -6,12 +6,14 @@
 #include "components/CFtpClient.h"
 #include "components/CXVideoCtlx.h"
 #include "platform/Clock.h"
+#include "platform/FileNames.h"
 #include "platform/StatusLine.h"
 #include "platform/Timer.h"
 #include "settings/AccountName.h"
 #include "settings/SettingsRecord.h"
 
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -34,6 +36,13 @@ public:
 private:
     bool& m_flag;
 };
+
+// What a send put on the wire: the size of the local file it sent.
+int64_t SizeOf(const char* localFile) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(ResolveNameCase(localFile), error);
+    return error ? 0 : static_cast<int64_t>(size);
+}
 
 std::string ErrorText(std::exception_ptr error) {
     try {
@@ -71,7 +80,9 @@ void CaptureCycle::CaptureAndPublish() {
         return;
     RunningFlag running(m_running);
     ++m_passesBegun;
-    m_report.Begin();
+    m_report.Begin(m_parts.clock.NowSeconds());
+    if (m_parts.observer)
+        m_parts.observer->PassBegun();
     try {
         RunPass();
     } catch (...) {
@@ -80,11 +91,17 @@ void CaptureCycle::CaptureAndPublish() {
         // open for a long time.
         const std::exception_ptr error = std::current_exception();
         m_report.Stopped(ErrorText(error));
-        m_report.End(m_parts.clock.NowSeconds());
+        EndReport();
         m_parts.timer.Start(kTimerPeriodMs);
         std::rethrow_exception(error);
     }
+    EndReport();
+}
+
+void CaptureCycle::EndReport() {
     m_report.End(m_parts.clock.NowSeconds());
+    if (m_parts.observer)
+        m_parts.observer->PassEnded(m_report);
 }
 
 void CaptureCycle::RunPass() {
@@ -165,8 +182,10 @@ void CaptureCycle::Send(const char* localFile, const char* remoteSuffix, const c
         m_parts.status.ShowStatus(sendingText);
     std::string cause;
     if (unusable.empty() &&
-        Guarded([this] { m_parts.ftp.SetTransferAction(CFtpClient::kSend); }, &cause))
+        Guarded([this] { m_parts.ftp.SetTransferAction(CFtpClient::kSend); }, &cause)) {
+        m_report.Sent(step, SizeOf(localFile));
         return;
+    }
     m_parts.status.ShowStatus(failedText);
     if (!unusable.empty())
         m_parts.status.ShowStatus("Nothing is sent: " + unusable);

@@ -12,6 +12,15 @@ class IStatusLine;
 class ITimer;
 struct CaptureValues;
 
+// Hears of every pass of the cycle: the pass log, the tray and the
+// notifications. Neither call may raise.
+class IPassObserver {
+public:
+    virtual ~IPassObserver() = default;
+    virtual void PassBegun() {}
+    virtual void PassEnded(const PassReport& pass) = 0;
+};
+
 // The capture-and-publish cycle: one pass captures a still image, connects to
 // the service host, fetches the server parameter file, sends the image and
 // the page file (the settings file) under the account ID and disconnects,
@@ -30,6 +39,7 @@ public:
         ITimer& timer; // timer 1
         CaptureValues& values;
         const IClock& clock;
+        IPassObserver* observer = nullptr; // may be set later with SetObserver
     };
 
     explicit CaptureCycle(const Parts& parts);
@@ -43,6 +53,8 @@ public:
     // The file transfer component's word that a send succeeded but left
     // something behind; it goes into the running pass's report.
     void OnTransferWarning(const std::string& warning);
+
+    void SetObserver(IPassObserver* observer) { m_parts.observer = observer; }
 
     bool IsRunning() const { return m_running; }
     // Passes begun in this run, so a caller can tell whether an error it
@@ -59,6 +71,7 @@ public:
 
 private:
     void RunPass();
+    void EndReport();
     void CaptureImage();
     void FetchServerParams();
     void SendImage();

@@ -1,10 +1,11 @@
 #include "capture/PassReport.h"
 
 #include <ctime>
+#include <utility>
 
 namespace {
 
-const char* Describe(PassReport::Step step) {
+const char* Words(PassReport::Step step) {
     switch (step) {
     case PassReport::Step::Connect:
         return "could not connect";
@@ -18,50 +19,88 @@ const char* Describe(PassReport::Step step) {
     return "failed";
 }
 
+// Parts joined into one sentence; error texts usually end one themselves.
+std::string Sentence(const std::vector<std::string>& parts) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i ? "; " : "") + parts[i];
+    if (!text.empty() && !text.ends_with('.') && !text.ends_with('!') && !text.ends_with('?'))
+        text += '.';
+    return text;
+}
+
 } // namespace
 
-void PassReport::Begin() {
-    m_pending.clear();
-    m_pendingWarnings.clear();
+void PassReport::Begin(int64_t startedAt) {
+    m_pending = Pass{};
+    m_pending.startedAt = startedAt;
 }
 
 void PassReport::Failed(Step step, const std::string& cause) {
-    std::string text = Describe(step);
-    if (!cause.empty())
-        text += " (" + cause + ")";
-    m_pending.push_back(std::move(text));
+    m_pending.problems.push_back({step, cause});
+}
+
+void PassReport::Sent(Step step, int64_t bytes) {
+    if (step == Step::SendImage)
+        m_pending.pictureSent = true;
+    if (bytes > 0)
+        m_pending.bytesSent += bytes;
 }
 
 void PassReport::Warned(std::string warning) {
-    m_pendingWarnings.push_back("warning: " + std::move(warning));
+    m_pending.warnings.push_back(std::move(warning));
 }
 
 void PassReport::Stopped(std::string error) {
-    m_pending.push_back("stopped by an error: " + (error.empty() ? "unknown error" : error));
+    m_pending.problems.push_back({std::nullopt, std::move(error)});
 }
 
 void PassReport::End(int64_t endedAt) {
-    m_problems = std::move(m_pending);
-    m_pending.clear();
-    m_warnings = std::move(m_pendingWarnings);
-    m_pendingWarnings.clear();
+    m_last = std::exchange(m_pending, Pass{});
     m_endedAt = endedAt;
+}
+
+std::string PassReport::Describe(const Problem& problem) {
+    if (!problem.step)
+        return "stopped by an error: " + (problem.cause.empty() ? "unknown error" : problem.cause);
+    std::string text = Words(*problem.step);
+    if (!problem.cause.empty())
+        text += " (" + problem.cause + ")";
+    return text;
+}
+
+const char* PassReport::StepName(Step step) {
+    switch (step) {
+    case Step::Connect:
+        return "connect";
+    case Step::Fetch:
+        return "fetch";
+    case Step::SendImage:
+        return "send-image";
+    case Step::SendLog:
+        return "send-page";
+    }
+    return "step";
+}
+
+std::string PassReport::ProblemsText() const {
+    std::vector<std::string> parts;
+    for (const Problem& problem : m_last.problems)
+        parts.push_back(Describe(problem));
+    return Sentence(parts);
 }
 
 std::string PassReport::Text() const {
     if (!m_endedAt)
         return "No pass has run yet.";
-    std::vector<std::string> parts = m_problems;
+    std::vector<std::string> parts;
+    for (const Problem& problem : m_last.problems)
+        parts.push_back(Describe(problem));
     if (parts.empty())
         parts.push_back("all transfers succeeded");
-    parts.insert(parts.end(), m_warnings.begin(), m_warnings.end());
-    std::string text = "Last pass " + FormatLocalDateTime(*m_endedAt) + ": ";
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i ? "; " : "") + parts[i];
-    // Error texts usually end a sentence themselves.
-    if (!text.ends_with('.') && !text.ends_with('!') && !text.ends_with('?'))
-        text += '.';
-    return text;
+    for (const std::string& warning : m_last.warnings)
+        parts.push_back("warning: " + warning);
+    return "Last pass " + FormatLocalDateTime(*m_endedAt) + ": " + Sentence(parts);
 }
 
 std::string FormatLocalDateTime(int64_t seconds) {

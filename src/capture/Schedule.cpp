@@ -9,6 +9,8 @@
 #include "settings/AccountName.h"
 #include "settings/SettingsRecord.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <limits>
 
@@ -76,11 +78,11 @@ bool Schedule::Busy() const {
     return m_starting || m_parts.cycle.IsRunning();
 }
 
-void Schedule::OnTimer(int /*nIDEvent*/) {
+void Schedule::OnTimer(int /*nIDEvent*/, int seconds) {
     CaptureValues& v = m_parts.values;
     m_parts.status.ShowStatus("Timer");
-    if (v.g_nElapsed < std::numeric_limits<int32_t>::max())
-        ++v.g_nElapsed;
+    const int64_t elapsed = int64_t{v.g_nElapsed} + std::max(seconds, 1);
+    v.g_nElapsed = static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX));
     const int64_t left = int64_t{v.g_nInterval} - v.g_nElapsed;
     m_parts.status.ShowStatus("Seconds until next capture..." + std::to_string(left));
     // A tick can arrive during a pass (the timer runs again after a failed
@@ -88,6 +90,20 @@ void Schedule::OnTimer(int /*nIDEvent*/) {
     // open: it counts, but a second pass must not start inside the first.
     if (v.g_nElapsed <= v.g_nInterval || Busy())
         return;
+    RunDuePass();
+}
+
+bool Schedule::CanPublishNow() const {
+    return m_parts.timer.IsRunning() && !Busy();
+}
+
+void Schedule::OnPublishNow() {
+    if (CanPublishNow())
+        RunDuePass();
+}
+
+void Schedule::RunDuePass() {
+    CaptureValues& v = m_parts.values;
     try {
         m_parts.cycle.CaptureAndPublish();
     } catch (...) {

@@ -463,3 +463,36 @@ TEST_F(CycleTest, ReportKeepsTheLastFinishedPassWhileTheNextRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// What the pass log, the tray and the notifications hear of each pass.
+struct HeardPasses : IPassObserver {
+    void PassBegun() override { heard.push_back("begun"); }
+    void PassEnded(const PassReport& pass) override {
+        heard.push_back(std::string(pass.PicturePublished() ? "published " : "not published ") +
+                        std::to_string(pass.BytesSent()) + "B " +
+                        std::to_string(pass.EndedAt() - pass.StartedAt()) + "s");
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(CycleTest, AnObserverHearsEachPassWithTheBytesSentAndWhetherThePictureWent) {
+    HeardPasses observer;
+    rig.cycle.SetObserver(&observer);
+    rig.dir.Write("Corvalen.jpg", std::string(1234, 'j')); // sent as "corvalen.jpg"
+    rig.dir.Write("tamblix.ini", std::string(27, 't'));
+    rig.cycle.CaptureAndPublish();
+    rig.failingTransfers = {"cam42.jpg"};
+    rig.cycle.CaptureAndPublish();
+    rig.failingTransfers = {"cam42.log"};
+    rig.cycle.CaptureAndPublish();
+    rig.settings.failSave = true; // ends the pass after the picture went
+    EXPECT_ANY_THROW(rig.cycle.CaptureAndPublish());
+    EXPECT_THAT(observer.heard,
+                ElementsAre("begun", "published 1261B 0s", "begun", "not published 27B 0s", "begun",
+                            "published 1234B 0s", "begun", "published 1234B 0s"));
+    EXPECT_THAT(rig.cycle.LastPass().ProblemsText(), HasSubstr("stopped by an error: "));
+}
+
+} // namespace

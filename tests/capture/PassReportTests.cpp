@@ -102,3 +102,39 @@ TEST_F(Report, AnErrorWithoutTextStillSaysWhatHappened) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PassReportParts, TellWhatTheLogAndTheTrayNeed) {
+    PassReport report;
+    report.Begin(100);
+    report.Sent(PassReport::Step::SendImage, 70000);
+    report.Failed(PassReport::Step::SendLog, "the server refuses to replace acc42.log");
+    report.Warned("a temporary file stays");
+    EXPECT_FALSE(report.PicturePublished()) << "not before the pass ends";
+    report.End(103);
+    EXPECT_TRUE(report.PicturePublished());
+    EXPECT_FALSE(report.AllSucceeded());
+    EXPECT_EQ(report.StartedAt(), 100);
+    EXPECT_EQ(report.EndedAt(), 103);
+    EXPECT_EQ(report.BytesSent(), 70000);
+    ASSERT_EQ(report.Problems().size(), 1u);
+    EXPECT_EQ(report.Problems()[0].step, PassReport::Step::SendLog);
+    EXPECT_EQ(report.ProblemsText(),
+              "could not send the page file (the server refuses to replace acc42.log).");
+    EXPECT_EQ(report.Warnings(), std::vector<std::string>{"a temporary file stays"});
+
+    report.Begin(200);
+    report.Failed(PassReport::Step::Connect);
+    report.Stopped("Corvalen.jpg could not be written");
+    report.End(201);
+    EXPECT_FALSE(report.PicturePublished());
+    EXPECT_EQ(report.BytesSent(), 0);
+    EXPECT_TRUE(report.Warnings().empty());
+    EXPECT_EQ(report.Problems()[1].step, std::nullopt);
+    EXPECT_EQ(report.ProblemsText(),
+              "could not connect; stopped by an error: Corvalen.jpg could not be written.");
+    EXPECT_STREQ(PassReport::StepName(PassReport::Step::SendImage), "send-image");
+}
+
+} // namespace

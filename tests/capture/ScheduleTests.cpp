@@ -295,3 +295,55 @@ TEST_F(ScheduleTest, TicksDuringAPassCountButStartNoPassAndStartIsIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// A machine that slept through the countdown: the first tick after waking
+// stands for the time asleep, and the pass that fell due runs at once.
+TEST_F(ScheduleTest, ATickAfterASleepRunsThePassThatFellDue) {
+    schedule.OnStart();
+    Tick(10);
+    rig.status.texts.clear();
+    schedule.OnTimer(1, 3600);
+    ASSERT_GE(rig.status.texts.size(), 3u);
+    EXPECT_EQ(rig.status.texts[1], "Seconds until next capture...-3310");
+    EXPECT_EQ(rig.status.texts[2], "Capturing...");
+    EXPECT_EQ(Passes(), 2);
+    EXPECT_EQ(rig.values.g_nElapsed, 0);
+    // A shorter sleep only moves the countdown on.
+    EXPECT_THAT(Tick(), ElementsAre("Timer", "Seconds until next capture...299"));
+    schedule.OnTimer(1, 120);
+    EXPECT_EQ(rig.status.texts.back(), "Seconds until next capture...179");
+    EXPECT_EQ(Passes(), 2);
+    rig.values.g_nElapsed = INT32_MAX - 5;
+    schedule.OnTimer(1, INT32_MAX); // never wraps round
+    EXPECT_EQ(Passes(), 3);
+}
+
+TEST_F(ScheduleTest, PublishNowRunsAPassAsADueTickDoesOnceTheCountdownRuns) {
+    EXPECT_FALSE(schedule.CanPublishNow());
+    schedule.OnPublishNow(); // before Start: nothing to publish with
+    EXPECT_EQ(Passes(), 0);
+
+    schedule.OnStart();
+    Tick(100);
+    ASSERT_TRUE(schedule.CanPublishNow());
+    rig.log.Clear();
+    schedule.OnPublishNow();
+    EXPECT_EQ(Passes(), 2);
+    EXPECT_EQ(rig.values.g_nElapsed, 0) << "the countdown starts afresh";
+    EXPECT_EQ(rig.Calls().front(), "timer.stop");
+    EXPECT_EQ(rig.Calls().back(), "timer.start 1000");
+    EXPECT_THAT(Tick(), ElementsAre("Timer", "Seconds until next capture...299"));
+
+    // Not inside a running pass.
+    rig.onTransfer = [&] {
+        EXPECT_FALSE(schedule.CanPublishNow());
+        schedule.OnPublishNow();
+    };
+    schedule.OnPublishNow();
+    rig.onTransfer = nullptr;
+    EXPECT_EQ(Passes(), 3);
+}
+
+} // namespace
