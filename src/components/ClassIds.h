@@ -18,5 +18,7 @@ namespace InterfaceIds {
 inline const Guid SkinForm{"{972DE6C1-8B09-11D2-B652-A1FD6CC34260}"};
 inline const Guid SkinButton{"{53FA8D40-2CDD-11D3-9DD0-D3CD4078982A}"};
 inline const Guid SkinLabel{"{53FA8D49-2CDD-11D3-9DD0-D3CD4078982A}"};
+// The file transfer component's record of what was said on the line; ours.
+inline const Guid FtpTranscript{"{6F1C2A3E-5B7D-4E21-9A0C-3D8E4F5A6B71}"};
 
 } // namespace InterfaceIds

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <dirent.h>
+#include <fstream>
 #include <glib.h>
 #include <gst/gst.h>
+#include <string>
 #include <thread>
 
 int ThreadCount() {
@@ -11,9 +13,15 @@ int ThreadCount() {
     if (!tasks)
         return -1;
     int count = 0;
-    while (const dirent* entry = readdir(tasks))
-        if (entry->d_name[0] != '.')
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string name;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"),
+                     name);
+        if (name != "QDBusConnection")
             ++count;
+    }
     closedir(tasks);
     return count;
 }

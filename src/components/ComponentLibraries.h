@@ -11,5 +11,7 @@
 // Nothing of GStreamer can be used afterwards.
 void ShutdownComponentLibraries();
 
-// The threads of this process, the calling one included.
+// The threads of this process, the calling one included, but for Qt's D-Bus
+// thread (the tray and the notifications start it): it idles in its event
+// loop, and Qt quits and joins it in an exit handler of its own.
 int ThreadCount();

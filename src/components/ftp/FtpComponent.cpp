@@ -98,6 +98,12 @@ Variant FtpComponent::Invoke(DispId id, CallKind kind, std::span<const Variant> 
     }
 }
 
+void* FtpComponent::QueryInterface(const Guid& iid) {
+    if (iid == IFtpTranscript::Iid())
+        return static_cast<IFtpTranscript*>(this);
+    return Component::QueryInterface(iid);
+}
+
 void FtpComponent::RunQuiet(const std::function<void()>& work) {
     m_wait.Run([&](const LiveWait::Post&) { work(); }, [this] { m_session.Abort(); });
 }

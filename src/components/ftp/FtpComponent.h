@@ -34,7 +34,7 @@ class ComponentRegistry;
 // are bare names: a name with a "/", a line break or a NUL is refused. Local
 // names are paths, relative ones to the current folder. A request to close
 // the window while a call waits cancels the call (see LiveWait).
-class FtpComponent : public Component {
+class FtpComponent : public Component, public IFtpTranscript {
 public:
     // The port is the program's FTP port; tests point it at their own server.
     explicit FtpComponent(int port = kDefaultPort,
@@ -42,6 +42,8 @@ public:
     ~FtpComponent() override;
 
     Variant Invoke(DispId id, CallKind kind, std::span<const Variant> args) override;
+    void* QueryInterface(const Guid& iid) override;
+    std::vector<std::string> TakeTranscript() override { return m_session.transcript().Take(); }
 
     void SetPort(int port) { m_port = port; }
     int port() const { return m_port; }

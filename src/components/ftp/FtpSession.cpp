@@ -61,6 +61,16 @@ bool WaitsOnSocket(CURLM* multi) {
     return curl_multi_fdset(multi, &read, &write, &except, &maxFd) == CURLM_OK && maxFd >= 0;
 }
 
+// Of what libcurl says, only the lines of the control connection are kept.
+int OnCurlDebug(CURL* /*handle*/, curl_infotype type, char* data, size_t size, void* session) {
+    FtpTranscript& transcript = static_cast<FtpSession*>(session)->transcript();
+    if (type == CURLINFO_HEADER_OUT)
+        transcript.Add(FtpTranscript::Direction::Sent, std::string_view(data, size));
+    else if (type == CURLINFO_HEADER_IN)
+        transcript.Add(FtpTranscript::Direction::Received, std::string_view(data, size));
+    return 0;
+}
+
 } // namespace
 
 FtpSession::FtpSession() {
@@ -129,6 +139,11 @@ void FtpSession::Prepare(const std::string& path) {
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &FtpSession::OnCloseSocket);
     curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
+    // The commands and replies, for the log of a pass that failed; nothing
+    // goes to standard error.
+    curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &OnCurlDebug);
+    curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
 }
 
 int FtpSession::OnSocket(void* self, int fd, int /*purpose*/) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/ftp/FtpCommands.h"
+#include "components/ftp/FtpTranscript.h"
 #include "components/ftp/ReplyWatchdog.h"
 #include "components/ftp/UploadMeter.h"
 
@@ -60,6 +61,8 @@ public:
 
     // The running upload, for any thread.
     const UploadMeter& upload() const { return m_upload; }
+    // What was said on the control connection, for any thread.
+    FtpTranscript& transcript() { return m_transcript; }
 
     // The total deadline of one operation, in timeouts: ten minutes with the
     // program's 60 s. A picture of a few MB still goes over a slow upload
@@ -114,4 +117,5 @@ private:
     int64_t m_arrived = 0;
     std::vector<FtpReply> m_replies;
     UploadMeter m_upload;
+    FtpTranscript m_transcript;
 };
