@@ -11,6 +11,7 @@ struct Options {
     bool pressStartOnOpen = false; // Start by itself when the program opens
     bool trayIcon = false;         // an icon in the system tray
     bool notifyStopped = false;    // a desktop notification when publishing has stopped
+    bool keepPassLog = false;      // a line for every pass in the pass log
 
     // The camera the user chose, by a key that survives a change of device
     // numbers (empty: only the driver number in tamblix.ini counts).

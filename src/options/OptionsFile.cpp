@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -36,6 +37,7 @@ const Key kKeys[] = {
     {"Unattended", "PressStartOnOpen", &Options::pressStartOnOpen},
     {"Unattended", "TrayIcon", &Options::trayIcon},
     {"Unattended", "NotifyStopped", &Options::notifyStopped},
+    {"Unattended", "KeepPassLog", &Options::keepPassLog},
     // A /dev/v4l/by-id link or a device monitor's bus path and name: short.
     {"Camera", "Key", Text{&Options::cameraKey, 512}},
 };
@@ -64,6 +66,16 @@ bool HasControlCharacter(const QString& text) {
                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+// Why a text cannot be the value of `key`, or nothing when it can.
+std::optional<std::string> TextFault(const std::string& shown, const Text& rule,
+                                     const QString& value) {
+    if (static_cast<size_t>(value.toUtf8().size()) > rule.maxLength)
+        return shown + " is longer than " + std::to_string(rule.maxLength) + " bytes";
+    if (HasControlCharacter(value))
+        return shown + " holds a control character";
+    return std::nullopt;
+}
+
 class Reader {
 public:
     Reader(Options& options, std::vector<std::string>& problems)
@@ -87,13 +99,10 @@ private:
     }
 
     void Take(const std::string& shown, Text text, const QString& value) {
-        const QByteArray bytes = value.toUtf8();
-        if (static_cast<size_t>(bytes.size()) > text.maxLength)
-            Fault(shown + " is longer than " + std::to_string(text.maxLength) + " bytes");
-        else if (HasControlCharacter(value))
-            Fault(shown + " holds a control character");
+        if (std::optional<std::string> fault = TextFault(shown, text, value))
+            Fault(std::move(*fault));
         else
-            m_options.*(text.member) = bytes.toStdString();
+            m_options.*(text.member) = value.toUtf8().toStdString();
     }
 
     void Fault(std::string text) { m_problems.push_back(std::move(text)); }
@@ -169,6 +178,16 @@ Reading Read(const std::string& path) {
         if (!known.contains(path))
             reading.problems.push_back(Shown(path) + " is not an option");
     return reading;
+}
+
+std::vector<std::string> Check(const Options& options) {
+    std::vector<std::string> faults;
+    for (const Key& key : kKeys)
+        if (const auto text = std::get_if<Text>(&key.member))
+            if (auto fault = TextFault(Shown(KeyPath(key)), *text,
+                                       QString::fromUtf8(options.*(text->member))))
+                faults.push_back(std::move(*fault));
+    return faults;
 }
 
 std::string Format(const Options& options) {

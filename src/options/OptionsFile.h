@@ -29,6 +29,11 @@ Reading Read(const std::string& path = kFileName);
 void Write(const Options& options, const std::string& path = kFileName,
            const std::string& displayName = kFileName);
 
+// What in `options` the file cannot hold (a text too long, a control
+// character), in the words Read uses; empty when all is well. The Options
+// dialog checks its values with it before OK.
+std::vector<std::string> Check(const Options& options);
+
 // The file's text, as Write writes it: groups, keys in a fixed order, text
 // values quoted so that any character reads back as written.
 std::string Format(const Options& options);

@@ -17,6 +17,7 @@ Options Everything() {
     o.pressStartOnOpen = true;
     o.trayIcon = true;
     o.notifyStopped = true;
+    o.keepPassLog = true;
     o.cameraKey = "usb-Logitech_C920_\"HD\"_\\x20, 1234-video-index0 é";
     return o;
 }
@@ -93,6 +94,15 @@ std::string RowName(const ::testing::TestParamInfo<HandWritten>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HandWrittenFile, ::testing::ValuesIn(kHandWritten), RowName);
+
+TEST(OptionsFile, CheckNamesWhatTheFileCouldNotHoldInReadsWords) {
+    EXPECT_THAT(OptionsFile::Check(Everything()), IsEmpty());
+    Options o = Everything();
+    o.cameraKey = std::string(513, 'k');
+    EXPECT_THAT(OptionsFile::Check(o), ElementsAre("[Camera] Key is longer than 512 bytes"));
+    o.cameraKey = "a\nb";
+    EXPECT_THAT(OptionsFile::Check(o), ElementsAre("[Camera] Key holds a control character"));
+}
 
 TEST(OptionsFile, AnOverLongTextKeyIsRefusedWhole) {
     ScopedTestDir dir;
