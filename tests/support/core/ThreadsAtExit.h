@@ -12,6 +12,8 @@
 // checks that the main thread is then alone: a thread left running at exit
 // races with the exit handlers (LeakSanitizer's tracer crashes on it).
 // Returns `result`, or 1 with the names of the threads that still run.
+// (Qt's D-Bus thread is not counted; see ThreadCount. Qt's exit handler that
+// joins it runs before the leak check, registered earlier.)
 inline int EndAlone(int result) {
     ShutdownComponentLibraries();
     if (ThreadCount() <= 1)
@@ -24,10 +26,13 @@ inline int EndAlone(int result) {
                 continue;
             std::string name;
             std::getline(std::ifstream("/proc/self/task/" + id + "/comm"), name);
-            names += " \"" + name + "\"";
+            if (name != "QDBusConnection")
+                names += " \"" + name + "\"";
         }
         closedir(tasks);
     }
+    if (names.empty())
+        return result;
     std::fprintf(stderr, "threads still running at exit:%s\n", names.c_str());
     return 1;
 }
