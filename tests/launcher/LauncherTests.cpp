@@ -246,6 +246,74 @@ INSTANTIATE_TEST_SUITE_P(
                    "sudo chown -R " + UserName() + ":"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The autostart entry's command: the program starts in the folder named, with
+// the flag that says it was started at login, and the launcher makes nothing.
+TEST(Launcher, AWorkFolderOfItsOwnIsUsedAsItIs) {
+    LauncherRig rig;
+    const fs::path camera = rig.root / "cams/garden cam";
+    fs::create_directories(camera);
+    for (const QStringList& args :
+         {QStringList{"--at-login", "--work-folder", QString::fromStdString(camera)},
+          QStringList{"--work-folder=" + QString::fromStdString(camera), "--at-login"}}) {
+        const Outcome run = rig.Launch({{"HOME", rig.home()}}, args);
+        EXPECT_EQ(run.exitCode, kStandInExit) << run.err;
+        EXPECT_EQ(rig.RanIn(), camera.string());
+        EXPECT_EQ(ReadFile(rig.programDir() / "args"), "--at-login\n");
+    }
+    EXPECT_EQ(Entries(camera), std::set<std::string>{}) << "no first settings in a folder named";
+    EXPECT_FALSE(fs::exists(rig.defaultFolder()));
+}
+
+// In the build folder the launcher sits in launcher/, the program beside it.
+TEST(Launcher, InTheBuildFolderItStartsTheProgramBuiltBesideIt) {
+    LauncherRig rig;
+    const fs::path build = rig.root / "build";
+    fs::create_directories(build / "launcher");
+    fs::copy_file(CORVALEN_LAUNCHER, build / "launcher/corvalen-controller");
+    fs::copy_file(rig.programDir() / "corvalen-controller", build / "corvalen-controller");
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("HOME", QString::fromStdString(rig.home()));
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.start(QString::fromStdString(build / "launcher/corvalen-controller"), {"--at-login"});
+    ASSERT_TRUE(launcher.waitForFinished(20000));
+    EXPECT_EQ(launcher.exitCode(), kStandInExit) << launcher.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadFile(build / "args"), "--at-login\n");
+}
+
+TEST(Launcher, AWorkFolderThatCannotBeUsedIsAClearError) {
+    LauncherRig rig;
+    WriteFile(rig.root / "a-file", "not a folder\n");
+    const std::string missing = (rig.root / "unplugged-disk/cam").string();
+    const fs::path shared = rig.root / "shared-cam";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const struct {
+        QStringList args;
+        std::string err;
+    } cases[] = {
+        {{"--work-folder", QString::fromStdString(missing)},
+         "Cannot use the work folder " + missing + ": No such file or directory"},
+        {{"--work-folder", QString::fromStdString(rig.root / "a-file")},
+         "Cannot use the work folder " + (rig.root / "a-file").string() + ": it is not a folder"},
+        {{"--work-folder", "cams/garden"}, "The work folder must be an absolute path: cams/garden"},
+        {{"--work-folder"}, "--work-folder needs a folder"},
+        {{"--work-folder=/a", "--work-folder=/b"}, "The work folder is given twice"},
+        {{"--work-folder", QString::fromStdString(shared)},
+         "The work folder " + shared.string() +
+             " can be changed by other users, so the program does not start in it. To mend it, "
+             "run: chmod 700 '" +
+             shared.string() + "'"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = rig.Launch({{"HOME", rig.home()}}, c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "corvalen-controller: " + c.err + "\n");
+    }
+    EXPECT_FALSE(rig.ProgramRan());
+}
+
 TEST(Launcher, ASecondRunLeavesTheSettingsFileAlone) {
     LauncherRig rig;
     ASSERT_EQ(rig.Launch({{"HOME", rig.home()}}).exitCode, kStandInExit);
