@@ -1,9 +1,11 @@
 #include "app/ControllerApp.h"
 
 #include "app/ControllerDlg.h"
-#include "app/ProgramCommands.h"
+#include "app/Unattended.h"
 #include "platform/QtMessageBoxes.h"
+#include "platform/TerminationSignals.h"
 #include "settings/MainSettings.h"
+#include "unattended/SingleInstance.h"
 
 #include <QApplication>
 
@@ -30,7 +32,18 @@ int CControllerApp::InitInstance() {
     CControllerDlg dlg({m_registry, m_values, *m_settings, *m_boxes});
     if (m_qtBoxes)
         m_qtBoxes->SetOwner(&dlg);
-    ProgramCommands commands(dlg);
+    ProgramCommands commands(dlg, m_commandOptions);
+    std::unique_ptr<Unattended> unattended;
+    std::unique_ptr<TerminationSignals> ending;
+    if (m_session) {
+        unattended = std::make_unique<Unattended>(
+            dlg, commands, Unattended::Environment::OfProcess(m_session->startedAtLogin));
+        unattended->Begin();
+        if (m_session->instance)
+            QObject::connect(m_session->instance, &SingleInstance::ShowRequested, unattended.get(),
+                             &Unattended::ShowWindow);
+        ending = std::make_unique<TerminationSignals>([&dlg](int) { dlg.CloseFromOutside(); });
+    }
     if (m_windowSetup)
         m_windowSetup(dlg);
     dlg.DoModal();

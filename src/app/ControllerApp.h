@@ -1,16 +1,19 @@
 #pragma once
 
 #include "app/ProcessValues.h"
+#include "app/ProgramCommands.h"
 #include "components/ComponentRegistry.h"
 #include "platform/MessageBoxes.h"
 #include "settings/SettingsRecord.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CControllerDlg;
 class QApplication;
 class QtMessageBoxes;
+class SingleInstance;
 
 // The application: it owns what lives for the whole run and runs the main
 // window modally; when the window closes, the application ends.
@@ -28,6 +31,20 @@ public:
         m_windowSetup = std::move(setup);
     }
 
+    // The program as the desktop runs it: the options of options.ini in
+    // effect (see Unattended), the window brought up when a second copy
+    // asks `instance`, and SIGTERM or SIGINT closing the window as its
+    // close box does.
+    struct Session {
+        bool startedAtLogin = false;
+        SingleInstance* instance = nullptr;
+    };
+    void SetSession(Session session) { m_session = session; }
+    // Where Start publishes (the service host unless a test says otherwise).
+    void SetCommandOptions(ProgramCommands::Options options) {
+        m_commandOptions = std::move(options);
+    }
+
     // Creates and runs the main window. The window's result is not used: the
     // answer is always "do not run a message loop of our own", i.e. the
     // process ends with 0.
@@ -43,4 +60,6 @@ private:
     std::unique_ptr<IMessageBoxes> m_boxes;
     QtMessageBoxes* m_qtBoxes = nullptr; // m_boxes when they are ours
     std::function<void(CControllerDlg&)> m_windowSetup;
+    std::optional<Session> m_session;
+    ProgramCommands::Options m_commandOptions;
 };

@@ -13,12 +13,14 @@
 #include "skins/SkinBinding.h"
 #include "skins/SkinInterfaces.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -72,7 +74,8 @@ CControllerDlg::CControllerDlg(Services services)
                  ? QCoreApplication::applicationFilePath().toLocal8Bit().toStdString()
                  : m_services.programPath,
              m_helpViewer, m_services.boxes)
-    , m_timer1([this] { HandleTimerMessage(); })
+    , m_timer1([this](int seconds) { HandleTimerMessage(seconds); },
+               m_services.bootClock ? *m_services.bootClock : m_systemBootClock)
     , m_icon(ApplicationIcon()) {
     WireEvents();
     LiveWait::SetCloseRequestTest([this](QObject* receiver, QEvent* event) {
@@ -114,6 +117,10 @@ bool CControllerDlg::Create() {
 int CControllerDlg::DoModal() {
     if (!Create())
         return -1;
+    // Modal as a dialog window, yet over no other window of ours: the tray
+    // icon's window must take clicks while this one runs. (Application
+    // modality would block every window but this one and its children.)
+    setWindowModality(Qt::WindowModal);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -179,8 +186,13 @@ void CControllerDlg::WireEvents() {
     click(kShowHide, [this] { m_videoCommands.OnShowHide(); });
     click(kSkin, [this] { RunCommand(m_commands.skin); });
     click(kHelp, [this] { m_help.WinHelp(0, CHelp::HELP_CONTENTS); });
-    // The skin form's events and the video component's event 1 have no
+    // The video component's event 1 changes nothing here; the news of a
+    // picture goes to whoever waits for one. The skin form's events have no
     // entry: they are received and ignored.
+    m_events.On(kVideo, CXVideoCtlx::kFrameEvent, [this](std::span<Variant> args) {
+        if (args.size() == 3 && args[2].toBool())
+            emit PictureArrived();
+    });
 }
 
 void CControllerDlg::RunCommand(const std::function<void()>& command) const {
@@ -198,6 +210,10 @@ void CControllerDlg::OnSysCommand(unsigned command) {
         about.exec();
         return;
     }
+    if ((command & 0xFFF0) == Resources::IDM_OPTIONS) {
+        RunCommand(m_optionsCommand);
+        return;
+    }
     WindowMenu::DefaultCommand(*this, command);
 }
 
@@ -206,12 +222,66 @@ void CControllerDlg::OnOK() {
     QDialog::accept();
 }
 
-void CControllerDlg::OnTimer() {
-    RunCommand(m_commands.timer);
+void CControllerDlg::OnTimer(int seconds) {
+    if (m_commands.timer)
+        m_commands.timer(seconds);
 }
 
-void CControllerDlg::HandleTimerMessage() {
-    m_errors.Run([this] { OnTimer(); });
+void CControllerDlg::HandleTimerMessage(int seconds) {
+    m_errors.Run([this, seconds] { OnTimer(seconds); });
+}
+
+void CControllerDlg::PressStart() {
+    try {
+        m_events.Dispatch(kStart, CSkinButton::kClick, {});
+    } catch (...) {
+        // As after a click: the error goes back to the button, unseen.
+    }
+}
+
+void CControllerDlg::CloseFromOutside() {
+    // The window takes no input while a box is open over it: the boxes go
+    // first, the innermost first.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    // As the close box: a transfer waiting meanwhile is cancelled. A hidden
+    // window ignores a close event's rejection, so reject it directly.
+    close();
+    QDialog::reject();
+    if (!m_closing) {
+        // What runs on below the boxes may open another before the window's
+        // loop ends; it is closed too.
+        m_closing = new QTimer(this);
+        connect(m_closing, &QTimer::timeout, this, [this] { CloseFromOutside(); });
+        m_closing->start(100);
+    }
+}
+
+void CControllerDlg::done(int result) {
+    if (m_created && isHidden()) {
+        // Shown without reaching the screen, so that the end can hide it.
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+        QWidget::setVisible(true);
+        QDialog::done(result);
+        setAttribute(Qt::WA_DontShowOnScreen, false);
+        return;
+    }
+    QDialog::done(result);
+}
+
+void CControllerDlg::setVisible(bool visible) {
+    if (visible && !m_showOnOpen) {
+        m_showOnOpen = true; // this once
+        return;
+    }
+    QDialog::setVisible(visible);
 }
 
 void CControllerDlg::OnContextHelp() {

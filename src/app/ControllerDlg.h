@@ -12,6 +12,7 @@
 #include "components/CFtpClient.h"
 #include "components/CXVideoCtlx.h"
 #include "components/ComponentRegistry.h"
+#include "platform/BootClock.h"
 #include "platform/StatusLine.h"
 #include "settings/SettingsRecord.h"
 #include "skins/SkinWrappers.h"
@@ -28,6 +29,7 @@ class CLinkLabel;
 class IMessageBoxes;
 class QMenu;
 class QProgressBar;
+class QTimer;
 struct ProcessValues;
 
 // The main window, template 102. It builds its controls from the template,
@@ -43,16 +45,17 @@ public:
         IMainSettings& settings;
         IMessageBoxes& boxes;
         const StringTable& strings = StringTable::Program();
-        std::string programPath; // empty: this program's own file
+        std::string programPath;               // empty: this program's own file
+        const IBootClock* bootClock = nullptr; // the countdown's real time; null: the system's
     };
 
     // The commands that other parts of the program carry out. Each may be
     // left empty; the button then does nothing.
     struct Commands {
-        std::function<void()> start;    // Start button
-        std::function<void()> timer;    // each tick of timer 1
-        std::function<void()> settings; // Settings button
-        std::function<void()> skin;     // Skin button
+        std::function<void()> start;            // Start button
+        std::function<void(int seconds)> timer; // each tick of timer 1, with its real time
+        std::function<void()> settings;         // Settings button
+        std::function<void()> skin;             // Skin button
         // A send landed but left something to say (the transfer component's
         // TransferWarning event).
         std::function<void(const std::string&)> transferWarning;
@@ -63,6 +66,8 @@ public:
     ~CControllerDlg() override;
 
     void SetCommands(Commands commands) { m_commands = std::move(commands); }
+    // "Options..." in the window's menu; empty: the item does nothing.
+    void SetOptionsCommand(std::function<void()> command) { m_optionsCommand = std::move(command); }
 
     // Creates the controls of template 102 in order and runs the
     // initialisation. False when a hosted component cannot be created: the
@@ -74,10 +79,30 @@ public:
     // Window messages. Errors escaping them are shown in a stop box.
     void OnSysCommand(unsigned command);
     void OnOK();
-    void OnTimer();
+    // `seconds`: the real time the tick stands for (more than 1 after a sleep).
+    void OnTimer(int seconds = 1);
     // What each tick of timer 1 runs: OnTimer, with its errors shown.
-    void HandleTimerMessage();
+    void HandleTimerMessage(int seconds = 1);
     void OnContextHelp();
+
+    // Start as a click on the button starts it; its errors go where a
+    // click's go (back to the button: nobody hears of them).
+    void PressStart();
+    // The tray's Quit, or the session ending: closes the boxes and dialogs
+    // open over the window, then the window, as its close box does (a
+    // transfer under way is cancelled). Boxes that open while the program
+    // winds down are closed too.
+    void CloseFromOutside();
+    // When false, the window stays hidden when it opens (started at login
+    // with an icon in the tray); showing it later works as usual.
+    void SetShowOnOpen(bool show) { m_showOnOpen = show; }
+    void setVisible(bool visible) override;
+    // Also when the window is hidden (in the tray): Qt ends a dialog's loop
+    // only as the dialog hides.
+    void done(int result) override;
+    // Hides the window, which goes on running (as QDialog::hide would not:
+    // it ends the window's modal loop, and the program with it).
+    void HideIntoTray() { QWidget::setVisible(false); }
 
     // Component events, through the table of component events.
     void OnComponentEvent(int controlId, DispId event, std::span<Variant> args) override;
@@ -113,6 +138,9 @@ signals:
     // Each text put into the status line, as it is put; the line itself
     // keeps only the last.
     void StatusShown(const QString& text);
+    // The video component has a picture: the first of a connection or of a
+    // new size.
+    void PictureArrived();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -128,6 +156,7 @@ private:
     Services m_services;
     ErrorReport m_errors;
     Commands m_commands;
+    std::function<void()> m_optionsCommand;
 
     CFtpClient m_ftp;
     CXVideoCtlx m_video;
@@ -137,6 +166,7 @@ private:
     CLinkLabel* m_linkLabel = nullptr;
     std::array<QColor, 3> m_linkColors; // the link's own: normal, visited, hover
     std::unique_ptr<WindowMenu> m_systemMenu;
+    SystemBootClock m_systemBootClock;
 
     EventTable m_events;
     VideoCommands m_videoCommands;
@@ -145,6 +175,8 @@ private:
     WindowTimer m_timer1;
     QIcon m_icon; // loaded at construction, set at initialisation
     bool m_created = false;
+    bool m_showOnOpen = true;
+    QTimer* m_closing = nullptr; // repeats CloseFromOutside until the window is gone
     // Last, so that the components go first, while everything they may
     // still call is there.
     DialogBuilder m_controls{*this};

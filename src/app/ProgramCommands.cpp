@@ -38,7 +38,7 @@ ProgramCommands::ProgramCommands(CControllerDlg& dlg, Options options)
                   [this] { return m_enrolment.RunStartBranch(); }, m_options.serviceHost}) {
     dlg.SetCommands({
         .start = [this] { OnStart(); },
-        .timer = [this] { OnTimer(); },
+        .timer = [this](int seconds) { OnTimer(seconds); },
         .settings = [this] { OnSettings(); },
         .skin = [this] { m_skinCommand.OnSkin(); },
         .transferWarning =
@@ -62,9 +62,17 @@ void ProgramCommands::OnStart() {
     ShowLastPass();
 }
 
-void ProgramCommands::OnTimer() {
+void ProgramCommands::OnTimer(int seconds) {
+    RunScheduled([this, seconds] { m_schedule.OnTimer(1, seconds); });
+}
+
+void ProgramCommands::PublishNow() {
+    m_dlg.Errors().Run([this] { RunScheduled([this] { m_schedule.OnPublishNow(); }); });
+}
+
+void ProgramCommands::RunScheduled(const std::function<void()>& pass) {
     try {
-        m_schedule.OnTimer(1);
+        pass();
     } catch (...) {
         ShowLastPass();
         throw; // the window reports it

@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "skins/SkinCommand.h"
 
+#include <functional>
 #include <string>
 
 class CControllerDlg;
@@ -34,6 +35,10 @@ public:
     Schedule& TheSchedule() { return m_schedule; }
     Enrolment& TheEnrolment() { return m_enrolment; }
 
+    // "Publish now" from the tray: a pass at once, as a due tick runs it;
+    // its errors are shown as a scheduled pass's are.
+    void PublishNow();
+
 private:
     // The window's link label, which exists once the window is created.
     class WindowLink : public ILinkTarget {
@@ -48,7 +53,9 @@ private:
     };
 
     void OnStart();
-    void OnTimer();
+    void OnTimer(int seconds);
+    // Runs a pass of the schedule, then shows how it went in the tooltip.
+    void RunScheduled(const std::function<void()>& pass);
     void OnSettings();
     void ShowLastPass();
 

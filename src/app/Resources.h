@@ -13,6 +13,8 @@ inline constexpr int IDR_MAINFRAME = 128;
 
 // The About item's command in the window's system menu.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The Options item's, after it.
+inline constexpr unsigned IDM_OPTIONS = 0x0020;
 
 } // namespace Resources
 

@@ -21,10 +21,10 @@ WindowMenu::WindowMenu(QWidget& window, const StringTable& strings,
     m_menu->addSeparator();
     add(QMenu::tr("&Close"), SC_CLOSE);
     const std::string about = strings.Load(Resources::IDS_ABOUTBOX);
-    if (!about.empty()) {
-        m_menu->addSeparator();
+    m_menu->addSeparator();
+    if (!about.empty())
         add(QString::fromLocal8Bit(about), Resources::IDM_ABOUTBOX);
-    }
+    add(QMenu::tr("&Options..."), Resources::IDM_OPTIONS);
 }
 
 void WindowMenu::Popup(const QPoint& at) const {

@@ -11,7 +11,8 @@ class StringTable;
 // The window's system menu. Linux window managers do not let a program
 // extend theirs, so the window offers its own as its context menu: the
 // usual items, then a separator and the About item (string 101) when that
-// string is not empty. Each item sends its system command number.
+// string is not empty, then "Options...". Each item sends its system
+// command number.
 class WindowMenu {
 public:
     // System commands of the default processing (the Windows SC_ values).

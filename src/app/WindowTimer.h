@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/ElapsedTicks.h"
 #include "platform/Timer.h"
 
 #include <QTimer>
 #include <functional>
 
-// A timer of the main window on the UI thread: timer 1 of the schedule.
+class IBootClock;
+
+// A timer of the main window on the UI thread: timer 1 of the schedule. Each
+// message comes with the seconds of real time it stands for (see
+// ElapsedTicks): 1, or more after the machine slept.
 class WindowTimer : public ITimer {
 public:
-    explicit WindowTimer(std::function<void()> onTick);
+    WindowTimer(std::function<void(int seconds)> onTick, const IBootClock& clock);
 
     void Start(int periodMs) override;
     void Stop() override;
@@ -16,4 +21,5 @@ public:
 
 private:
     QTimer m_timer;
+    ElapsedTicks m_ticks;
 };

@@ -184,13 +184,15 @@ TEST_F(MainWindow, FailingVideoStartIsShownAfterTheSkinIsApplied) {
 
 // ---- System menu and About box ---------------------------------------------
 
-TEST_F(MainWindow, SystemMenuEndsWithSeparatorAndAboutItem) {
+TEST_F(MainWindow, SystemMenuEndsWithSeparatorAboutItemAndOptions) {
     auto dlg = Created();
     const auto actions = dlg->SystemMenu()->actions();
-    ASSERT_GE(actions.size(), 2);
-    EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
-    EXPECT_EQ(actions.back()->text(), "&About Corvalen...");
-    EXPECT_EQ(actions.back()->data().toUInt(), 0x0010u);
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_TRUE(actions[actions.size() - 3]->isSeparator());
+    EXPECT_EQ(actions[actions.size() - 2]->text(), "&About Corvalen...");
+    EXPECT_EQ(actions[actions.size() - 2]->data().toUInt(), 0x0010u);
+    EXPECT_EQ(actions.back()->text(), "&Options...");
+    EXPECT_EQ(actions.back()->data().toUInt(), 0x0020u);
 }
 
 TEST_F(MainWindow, EmptyString101AddsNeitherSeparatorNorAboutItem) {
@@ -359,18 +361,20 @@ TEST_F(MainWindow, EventHandlerErrorIsSwallowedAndTheWindowStaysUsable) {
 TEST_F(MainWindow, CommandButtonsReachTheirCallPoints) {
     auto dlg = Created();
     std::vector<std::string> ran;
-    dlg->SetCommands({[&] { ran.push_back("start"); }, [&] { ran.push_back("timer"); },
+    dlg->SetCommands({[&] { ran.push_back("start"); },
+                      [&](int seconds) { ran.push_back("timer " + std::to_string(seconds)); },
                       [&] { ran.push_back("settings"); }, [&] { ran.push_back("skin"); }});
     Button(*dlg, kStart)->click();
     Button(*dlg, kSettings)->click();
     Button(*dlg, kSkin)->click();
     dlg->OnTimer();
-    EXPECT_THAT(ran, ElementsAre("start", "settings", "skin", "timer"));
+    EXPECT_THAT(ran, ElementsAre("start", "settings", "skin", "timer 1"));
 }
 
 TEST_F(MainWindow, ErrorEscapingTheTimerIsShownInAStopBox) {
     auto dlg = Created();
-    dlg->SetCommands({{}, [] { throw std::runtime_error("Corv2.ini was not found."); }, {}, {}});
+    dlg->SetCommands(
+        {{}, [](int) { throw std::runtime_error("Corv2.ini was not found."); }, {}, {}});
     dlg->HandleTimerMessage();
     ASSERT_EQ(world.boxes.shown.size(), 1u);
     EXPECT_EQ(world.boxes.shown[0].text, "Corv2.ini was not found.");

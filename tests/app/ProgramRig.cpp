@@ -27,8 +27,11 @@ void ProgramRig::UseFtpPort(int port) {
 }
 
 bool ProgramRig::OpenWindow() {
-    dlg = std::make_unique<CControllerDlg>(
-        CControllerDlg::Services{registry, values, settings, boxes});
+    dlg = std::make_unique<CControllerDlg>(CControllerDlg::Services{.registry = registry,
+                                                                    .values = values,
+                                                                    .settings = settings,
+                                                                    .boxes = boxes,
+                                                                    .bootClock = bootClock});
     commands = std::make_unique<ProgramCommands>(
         *dlg, ProgramCommands::Options{.serviceHost = "127.0.0.1"});
     QObject::connect(dlg.get(), &CControllerDlg::StatusShown,

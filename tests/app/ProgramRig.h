@@ -38,6 +38,7 @@ public:
     std::string Tooltip() const;
 
     ScopedTestDir dir;
+    const IBootClock* bootClock = nullptr; // the countdown's real time; null: the system's
     ProcessValues values;
     MainSettings settings{values};
     ScriptedBoxes boxes;
