@@ -9,7 +9,6 @@
 #include "controls/LinkLauncher.h"
 #include "options/OptionsDlg.h"
 #include "options/OptionsFile.h"
-#include "platform/FileError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProcessStarter.h"
 #include "platform/UserFolders.h"
@@ -102,7 +101,6 @@ std::string Unattended::LogPath() const {
 }
 
 void Unattended::Begin() {
-    m_begun = true;
     const OptionsFile::Reading reading = OptionsFile::Read();
     std::string fault = Apply(reading.options);
     // Started at login with a tray to go to, the window waits there.

@@ -76,6 +76,11 @@ protected:
         OptionsFile::Write(options);
         UseFtpPort(port);
         ASSERT_TRUE(ProgramRig::OpenWindow());
+        Begin();
+    }
+    // The options of options.ini into effect, as the program does before
+    // its window opens.
+    void Begin() {
         Unattended::Environment env;
         env.workFolder = dir.path();
         env.configHome = config.path().toStdString();
@@ -164,6 +169,20 @@ TEST_F(UnattendedWindow, OptionsInTheWindowsMenuTurnsOnStartAtLoginAndTheTray) {
     options->trigger();
     EXPECT_FALSE(entry.Exists());
     EXPECT_EQ(unattended->Tray(), nullptr);
+}
+
+// options.ini edited by hand: the entry follows it at the next start.
+TEST_F(UnattendedWindow, TheEntryFollowsTheOptionAtEachStart) {
+    FtpServer server;
+    WriteSettings("garden42");
+    const AutostartEntry entry(config.path().toStdString(), dir.path());
+    Open(Options{.startAtLogin = true}, server.port());
+    EXPECT_TRUE(entry.Exists());
+    unattended.reset(); // the next start
+    OptionsFile::Write(Options{});
+    Begin();
+    EXPECT_FALSE(entry.Exists());
+    EXPECT_THAT(boxes.shown, IsEmpty());
 }
 
 TEST_F(UnattendedWindow, PressesStartOnceTheCameraShowsAPictureForARegisteredAccount) {
